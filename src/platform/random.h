@@ -12,6 +12,9 @@ float random(float max);
 // rounded to float. One rand() value per call.
 float random(float low, float high);
 
+// The arithmetic of random(low, high) for one value `sample` of rand() (0 to 2^31 - 1).
+float randomFromSample(float low, float high, int sample);
+
 // Seeds rand() with the seconds of the time of day XOR its microseconds XOR the process id.
 void seedRandom();
 void seedRandom(unsigned seed);
