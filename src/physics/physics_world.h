@@ -1,0 +1,77 @@
+// The physics world: owns the Box2D world, steps it at a fixed rate, builds walls and
+// reports contacts as events.
+#pragma once
+
+#include <memory>
+
+#include <box2d/box2d.h>
+
+#include "physics/physics_debug_render.h"
+#include "platform/event.h"
+#include "platform/geometry.h"
+
+/// What the contact events carry. Both fixtures belong to the world and are valid only
+/// while the event is being raised.
+struct PhysicsContactArgs {
+  b2Fixture* fixtureA = nullptr;
+  b2Fixture* fixtureB = nullptr;
+};
+
+/// Owns one b2World. Call `init` first; before it, every operation does nothing.
+/// Shapes made in this world must be destroyed, or no longer used on their bodies, before
+/// this object goes or `init` is called again: both free every body of the world.
+/// Not copyable. All calls on the main thread, never from inside a contact event.
+class PhysicsWorld : public b2ContactListener {
+ public:
+  PhysicsWorld();
+  /// Frees the world with every body, fixture and contact in it; raises no contact event.
+  ~PhysicsWorld() override;
+
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  /// Called by Box2D inside `update` (or when a touching body is destroyed); raise
+  /// `contactStartEvents` / `contactEndEvents` with this object as sender.
+  void BeginContact(b2Contact* contact) override;
+  void EndContact(b2Contact* contact) override;
+
+  /// Creates the world: gravity (0, 5) m/s², sleeping allowed, 60 steps per second,
+  /// 40 velocity and 20 position iterations, no bounds. A second call frees the earlier
+  /// world and all its bodies first (shapes that refer to them must not be used again)
+  /// and resets every setting above.
+  void init();
+  /// Sets the world's gravity in m/s² (not the `gravity` field) and wakes every body.
+  void setGravity(float x, float y);
+  /// Wakes every body that is asleep; an awake body keeps its sleep timer.
+  void wakeupShapes();
+  /// Steps per second; each `update` advances 1 / fps seconds. `init` resets it to 60.
+  void setFps(float fps);
+  /// The Box2D world, owned by this object; null before `init`.
+  b2World* getWorld();
+  /// Advances the world by exactly one step of 1 / fps seconds.
+  void update();
+  /// Makes one static body with four edges along the rectangle (x, y, w, h) given in
+  /// window pixels: right, left, top, bottom. Does nothing before `init`.
+  void createBounds(float x, float y, float w, float h);
+
+  /// Steps per second.
+  float fps = 60;
+  int velocityIterations = 40;
+  int positionIterations = 20;
+  /// The gravity `init` creates the world with, in m/s²; z is unused. Read only by `init`.
+  platform::Vec3f gravity;
+  /// The Box2D world; null before `init`.
+  std::unique_ptr<b2World> world;
+  /// Attached to the world by `init` with the shapes flag; nothing asks it to draw.
+  PhysicsDebugRender debugRender;
+  /// Whether resting bodies may fall asleep.
+  bool allowSleep = true;
+  /// True once `init` has made the world.
+  bool worldCreated = false;
+  /// The static body of the latest `createBounds`; belongs to the world.
+  b2Body* groundBody = nullptr;
+  /// Raised when two fixtures begin to touch.
+  platform::Event<PhysicsContactArgs> contactStartEvents;
+  /// Raised when two fixtures stop touching.
+  platform::Event<PhysicsContactArgs> contactEndEvents;
+};
