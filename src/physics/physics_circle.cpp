@@ -1,0 +1,60 @@
+// The circle shape: its set-up from the material settings and its drawing.
+#include "physics/physics_circle.h"
+
+#include "physics/pixels.h"
+#include "platform/color.h"
+#include "platform/graphics.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) {
+  // The colour comes first so that every call consumes exactly one random draw.
+  blueLevel = static_cast<int>(platform::random(255));
+  if (world == nullptr) {
+    platform::log(platform::LogLevel::Notice,
+                  "PhysicsCircle :: setup : - must have a valid world -");
+    return;
+  }
+
+  b2CircleShape shape;
+  shape.m_radius = pixelsToMetres(radiusPx);
+  shape.m_p.Set(0, 0);
+  radius = radiusPx;
+
+  fixtureDef.shape = &shape;
+  fixtureDef.density = density;
+  fixtureDef.friction = friction;
+  fixtureDef.restitution = bounce;
+
+  // A NaN density compares unequal to 0 and so makes a dynamic body.
+  bodyDef.type = density == 0 ? b2_staticBody : b2_dynamicBody;
+  bodyDef.position.Set(pixelsToMetres(xPx), pixelsToMetres(yPx));
+
+  // Inside a step Box2D makes no body; the circle then keeps what it had.
+  if (!world->IsLocked()) {
+    if (b2Body* made = world->CreateBody(&bodyDef)) {
+      body = made;
+      body->CreateFixture(&fixtureDef);
+    }
+  }
+  // Box2D has copied the shape; the local one ends here.
+  fixtureDef.shape = nullptr;
+}
+
+void PhysicsCircle::draw() {
+  if (!isBody()) return;
+  platform::pushMatrix();
+  const platform::Vec2f position = getPosition();
+  platform::translate(position.x, position.y, 0);
+  platform::rotate(getRotation(), 0, 0, 1);
+  platform::setColor(0, 255, blueLevel);
+  platform::circle(0, 0, radius);
+  platform::pushStyle();
+  platform::enableAlphaBlending();
+  if (isSleeping()) {
+    platform::setColor(platform::Color(255), 100);
+    platform::circle(0, 0, radius);
+  }
+  platform::popStyle();
+  platform::popMatrix();
+}
