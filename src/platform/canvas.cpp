@@ -1,0 +1,178 @@
+// The CPU side of drawing: transforms and colours vertices into one batch per frame.
+#include "platform/canvas.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/bitmap_font.h"
+#include "platform/graphics.h"
+
+namespace platform {
+namespace {
+
+// Frames usually stay well below the capacity; the batch grows past this only when needed.
+constexpr std::size_t INITIAL_BATCH_VERTICES = std::size_t{1} << 16;
+constexpr std::size_t INITIAL_STACK_DEPTH = 32;
+
+Canvas* g_currentCanvas = nullptr;
+
+using UnitCircle = std::array<Vec2f, Canvas::CIRCLE_SEGMENTS>;
+
+const UnitCircle& unitCircle() {
+  static const UnitCircle table = [] {
+    UnitCircle points;
+    for (int i = 0; i < Canvas::CIRCLE_SEGMENTS; ++i) {
+      const double angle = 2.0 * 3.14159265358979323846 * i / Canvas::CIRCLE_SEGMENTS;
+      points[i] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+    }
+    return points;
+  }();
+  return table;
+}
+
+}  // namespace
+
+Canvas::Canvas(RenderBackend& backend) : backend_(backend) {
+  batch_.reserve(INITIAL_BATCH_VERTICES);
+  matrixStack_.reserve(INITIAL_STACK_DEPTH);
+  styleStack_.reserve(INITIAL_STACK_DEPTH);
+}
+
+void Canvas::beginFrame(int framebufferWidth, int framebufferHeight, int windowWidth,
+                        int windowHeight) {
+  matrix_ = Affine::identity();
+  matrixStack_.clear();
+  batch_.clear();
+  frameStats_ = {};
+  inFrame_ = true;
+  backend_.beginFrame({framebufferWidth, framebufferHeight, static_cast<float>(windowWidth),
+                       static_cast<float>(windowHeight), getBackground()});
+}
+
+void Canvas::endFrame() {
+  if (!inFrame_) return;
+  flush();
+  backend_.endFrame();
+  inFrame_ = false;
+  lastFrameStats_ = frameStats_;
+}
+
+FrameStats Canvas::lastFrameStats() const { return lastFrameStats_; }
+
+std::span<const Vertex> Canvas::pendingVertices() const { return batch_; }
+
+void Canvas::setColor(Color color) { style_.color = color; }
+
+void Canvas::setAlphaBlending(bool enabled) { style_.alphaBlending = enabled; }
+
+void Canvas::pushStyle() { styleStack_.push_back(style_); }
+
+void Canvas::popStyle() {
+  if (styleStack_.empty()) return;
+  style_ = styleStack_.back();
+  styleStack_.pop_back();
+}
+
+void Canvas::pushMatrix() { matrixStack_.push_back(matrix_); }
+
+void Canvas::popMatrix() {
+  if (matrixStack_.empty()) return;
+  matrix_ = matrixStack_.back();
+  matrixStack_.pop_back();
+}
+
+void Canvas::translate(float x, float y, float z) {
+  matrix_ = matrix_ * Affine::translate(x, y, z);
+}
+
+void Canvas::rotate(float degrees, float axisX, float axisY, float axisZ) {
+  matrix_ = matrix_ * Affine::rotate(degrees, axisX, axisY, axisZ);
+}
+
+void Canvas::triangle(Vec2f a, Vec2f b, Vec2f c) {
+  reserveVertices(3);
+  const Color color = vertexColor();
+  for (const Vec2f local : {a, b, c}) {
+    const Vec2f p = matrix_.apply(local);
+    batch_.push_back({p.x, p.y, color});
+  }
+}
+
+void Canvas::circle(float x, float y, float radius) {
+  reserveVertices(CIRCLE_VERTICES);
+  const Color color = vertexColor();
+  const Vec2f centre = matrix_.apply({x, y});
+  // Transform each rim point once; every one of them is shared by two triangles.
+  std::array<Vec2f, CIRCLE_SEGMENTS> rim;
+  const UnitCircle& unit = unitCircle();
+  for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
+    rim[i] = matrix_.apply({x + radius * unit[i].x, y + radius * unit[i].y});
+  }
+  for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
+    const Vec2f next = rim[(i + 1) % CIRCLE_SEGMENTS];
+    batch_.push_back({centre.x, centre.y, color});
+    batch_.push_back({rim[i].x, rim[i].y, color});
+    batch_.push_back({next.x, next.y, color});
+  }
+}
+
+void Canvas::drawBitmapString(std::string_view text, float x, float y) {
+  const Color color = vertexColor();
+  float penX = x;
+  float baseline = y;
+  for (const char c : text) {
+    if (c == '\n') {
+      penX = x;
+      baseline += FONT_LINE_HEIGHT_PX;
+      continue;
+    }
+    const std::span<const std::uint8_t> glyph = fontGlyph(c);
+    for (std::size_t row = 0; row < glyph.size(); ++row) {
+      const float top = baseline - FONT_ASCENT_PX + static_cast<float>(row);
+      forEachGlyphRun(glyph[row], [&](int column, int length) {
+        const float left = penX + static_cast<float>(column);
+        addQuad(left, top, left + static_cast<float>(length), top + 1, color);
+      });
+    }
+    penX += FONT_ADVANCE_PX;
+  }
+}
+
+void Canvas::addQuad(float left, float top, float right, float bottom, Color color) {
+  reserveVertices(6);
+  const Vec2f topLeft = matrix_.apply({left, top});
+  const Vec2f topRight = matrix_.apply({right, top});
+  const Vec2f bottomRight = matrix_.apply({right, bottom});
+  const Vec2f bottomLeft = matrix_.apply({left, bottom});
+  batch_.push_back({topLeft.x, topLeft.y, color});
+  batch_.push_back({topRight.x, topRight.y, color});
+  batch_.push_back({bottomRight.x, bottomRight.y, color});
+  batch_.push_back({topLeft.x, topLeft.y, color});
+  batch_.push_back({bottomRight.x, bottomRight.y, color});
+  batch_.push_back({bottomLeft.x, bottomLeft.y, color});
+}
+
+Color Canvas::vertexColor() const {
+  Color color = style_.color;
+  if (!style_.alphaBlending) color.a = 255;
+  return color;
+}
+
+void Canvas::reserveVertices(std::size_t count) {
+  if (batch_.size() + count > BATCH_CAPACITY) flush();
+}
+
+void Canvas::flush() {
+  if (inFrame_ && !batch_.empty()) {
+    backend_.drawTriangles(batch_);
+    ++frameStats_.drawCalls;
+    frameStats_.vertices += batch_.size();
+  }
+  batch_.clear();
+}
+
+void setCurrentCanvas(Canvas* canvas) { g_currentCanvas = canvas; }
+
+Canvas* currentCanvas() { return g_currentCanvas; }
+
+}  // namespace platform

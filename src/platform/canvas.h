@@ -1,5 +1,15 @@
 // The drawing state behind graphics.h: matrix and style stacks and one CPU batch of
 // triangles, handed to a RenderBackend once per frame (or earlier, when the batch is full).
+//
+// Cost model. A vertex is 12 bytes (x, y as floats, RGBA8). Each vertex is transformed by the
+// current matrix as it is recorded, so transforms, colours and blending never start a new
+// draw call: a frame costs one drawTriangles call per BATCH_CAPACITY vertices, whatever it
+// draws. A disc is 60 vertices (20 triangles); a text line is 6 vertices per horizontal run
+// of glyph pixels. The batch and the stacks are cleared, never freed, so once a frame has
+// reached its usual size the following frames allocate nothing.
+//
+// Blending stays on for the whole batch in the backend. While alpha blending is off, vertices
+// are recorded with alpha 255, which blends to the same pixels as opaque drawing.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/affine.h"
 #include "platform/color.h"
+#include "platform/geometry.h"
 #include "platform/render_backend.h"
 
 namespace platform {
@@ -17,26 +29,84 @@ struct FrameStats {
   std::size_t vertices = 0;
 };
 
+// What pushStyle saves and popStyle restores.
+struct Style {
+  Color color;                 // opaque white by default
+  bool alphaBlending = false;
+};
+
 class Canvas {
  public:
+  // Vertices the batch holds before it is flushed: room for 10,000 discs and a text line in
+  // one draw call (12 MiB at most, grown only as far as frames need).
+  static constexpr std::size_t BATCH_CAPACITY = std::size_t{1} << 20;
+  static constexpr int CIRCLE_SEGMENTS = 20;
+  static constexpr std::size_t CIRCLE_VERTICES = 3 * CIRCLE_SEGMENTS;
+
   // `backend` must outlive the canvas.
   explicit Canvas(RenderBackend& backend);
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
-  // Starts a frame: resets the matrix to the identity and tells the backend the viewport,
-  // projection and clear colour (the background).
+  // Starts a frame: resets the matrix to the identity (and empties the matrix stack), drops
+  // anything recorded outside a frame, and tells the backend the viewport (framebuffer
+  // pixels), the projection (window pixels) and the clear colour, graphics.h's background.
+  // The style carries over from the previous frame.
   void beginFrame(int framebufferWidth, int framebufferHeight, int windowWidth, int windowHeight);
-  // Flushes what is left of the batch and ends the frame.
+  // Flushes what is left of the batch and ends the frame. Does nothing outside a frame.
   void endFrame();
   // Draw calls and vertices handed to the backend by the last completed frame.
   FrameStats lastFrameStats() const;
   // The vertices recorded since the last flush.
   std::span<const Vertex> pendingVertices() const;
 
-  // The operations of graphics.h (see there) act on the current canvas.
-  // ...declared here by the renderer's implementation.
+  // The operations of graphics.h (see there) act on the current canvas. Drawing outside
+  // beginFrame/endFrame is recorded but never reaches the backend.
+  void setColor(Color color);
+  Color color() const { return style_.color; }
+  void setAlphaBlending(bool enabled);
+  bool alphaBlending() const { return style_.alphaBlending; }
+  void pushStyle();
+  void popStyle();  // does nothing on an empty stack
+
+  void pushMatrix();
+  void popMatrix();  // does nothing on an empty stack
+  void translate(float x, float y, float z);
+  void rotate(float degrees, float axisX, float axisY, float axisZ);
+  // The current transform from local coordinates to window pixels.
+  const Affine& matrix() const { return matrix_; }
+
+  // One triangle in local coordinates, in the current colour.
+  void triangle(Vec2f a, Vec2f b, Vec2f c);
+  // A filled disc of CIRCLE_SEGMENTS triangles (centre, p_i, p_i+1) with
+  // p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)).
+  void circle(float x, float y, float radius);
+  // The built-in font (bitmap_font.h): (x, y) is the left end of the baseline, each character
+  // advances FONT_ADVANCE_PX, glyph row 0 lies on row y - FONT_ASCENT_PX, and each run of set
+  // pixels in a glyph row becomes one quad. Characters outside 32..126 paint nothing but
+  // advance; '\n' returns to x on a baseline FONT_LINE_HEIGHT_PX lower.
+  void drawBitmapString(std::string_view text, float x, float y);
+
+ private:
+  // Makes room for `count` more vertices, flushing first when the batch would overflow.
+  void reserveVertices(std::size_t count);
+  void flush();
+  Color vertexColor() const;
+  void addQuad(float left, float top, float right, float bottom, Color color);
+
+  RenderBackend& backend_;
+  std::vector<Vertex> batch_;
+  std::vector<Affine> matrixStack_;
+  std::vector<Style> styleStack_;
+  Affine matrix_;
+  Style style_;
+  bool inFrame_ = false;
+  FrameStats frameStats_;
+  FrameStats lastFrameStats_;
 };
 
 // The canvas the free drawing functions draw on; null until a window or a test sets one.
+// The caller keeps the canvas alive while it is current.
 void setCurrentCanvas(Canvas* canvas);
 Canvas* currentCanvas();
 

@@ -1,0 +1,94 @@
+// The free drawing functions: each forwards to the current canvas, if there is one.
+#include "platform/graphics.h"
+
+#include "platform/canvas.h"
+
+namespace platform {
+namespace {
+
+// Window-wide state that exists before any canvas does: the application sets its background
+// in setup, and the window reports its size as soon as it opens.
+Color g_background{0, 0, 0, 255};
+int g_viewWidth = 0;
+int g_viewHeight = 0;
+
+template <typename Fn>
+void onCanvas(Fn&& fn) {
+  if (Canvas* canvas = currentCanvas()) fn(*canvas);
+}
+
+}  // namespace
+
+void background(int r, int g, int b, int a) { g_background = Color(r, g, b, a); }
+
+Color getBackground() { return g_background; }
+
+void setColor(int gray) { setColor(Color(gray)); }
+
+void setColor(int r, int g, int b) { setColor(Color(r, g, b)); }
+
+void setColor(int r, int g, int b, int a) { setColor(Color(r, g, b, a)); }
+
+void setColor(Color color) {
+  onCanvas([&](Canvas& canvas) { canvas.setColor(color); });
+}
+
+void setColor(Color color, int alpha) { setColor(Color(color.r, color.g, color.b, alpha)); }
+
+Color getColor() {
+  const Canvas* canvas = currentCanvas();
+  return canvas != nullptr ? canvas->color() : Color{};
+}
+
+void pushMatrix() {
+  onCanvas([](Canvas& canvas) { canvas.pushMatrix(); });
+}
+
+void popMatrix() {
+  onCanvas([](Canvas& canvas) { canvas.popMatrix(); });
+}
+
+void translate(float x, float y, float z) {
+  onCanvas([&](Canvas& canvas) { canvas.translate(x, y, z); });
+}
+
+void rotate(float degrees, float axisX, float axisY, float axisZ) {
+  onCanvas([&](Canvas& canvas) { canvas.rotate(degrees, axisX, axisY, axisZ); });
+}
+
+void rotate(float degrees) { rotate(degrees, 0, 0, 1); }
+
+void circle(float x, float y, float radius) {
+  onCanvas([&](Canvas& canvas) { canvas.circle(x, y, radius); });
+}
+
+void pushStyle() {
+  onCanvas([](Canvas& canvas) { canvas.pushStyle(); });
+}
+
+void popStyle() {
+  onCanvas([](Canvas& canvas) { canvas.popStyle(); });
+}
+
+void enableAlphaBlending() {
+  onCanvas([](Canvas& canvas) { canvas.setAlphaBlending(true); });
+}
+
+void disableAlphaBlending() {
+  onCanvas([](Canvas& canvas) { canvas.setAlphaBlending(false); });
+}
+
+void drawBitmapString(std::string_view text, float x, float y) {
+  onCanvas([&](Canvas& canvas) { canvas.drawBitmapString(text, x, y); });
+}
+
+int getWidth() { return g_viewWidth; }
+
+int getHeight() { return g_viewHeight; }
+
+void setViewSize(int width, int height) {
+  g_viewWidth = width;
+  g_viewHeight = height;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// Keeps every frame a canvas hands over, for tests.
+#include "platform/recording_backend.h"
+
+namespace platform {
+
+void RecordingBackend::beginFrame(const FrameSetup& setup) {
+  frames_.push_back({setup, {}, false});
+}
+
+void RecordingBackend::drawTriangles(std::span<const Vertex> vertices) {
+  if (frames_.empty() || frames_.back().ended) frames_.push_back({FrameSetup{}, {}, false});
+  frames_.back().drawCalls.emplace_back(vertices.begin(), vertices.end());
+}
+
+void RecordingBackend::endFrame() {
+  if (!frames_.empty()) frames_.back().ended = true;
+}
+
+std::vector<Vertex> RecordingBackend::allVertices(const Frame& frame) {
+  std::vector<Vertex> all;
+  for (const auto& call : frame.drawCalls) all.insert(all.end(), call.begin(), call.end());
+  return all;
+}
+
+}  // namespace platform
