@@ -1,0 +1,209 @@
+#include "platform/bitmap_font.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/graphics.h"
+#include "platform/recording_backend.h"
+
+namespace {
+
+using platform::Canvas;
+using platform::RecordingBackend;
+using platform::Vertex;
+
+using Pixel = std::pair<int, int>;  // (column, row)
+using Coverage = std::map<Pixel, int>;  // how many triangles paint each pixel
+
+constexpr std::string_view INSTRUCTIONS =
+    "Press arrow keys to change gravity direction, click to add circles, press backspace to "
+    "delete";
+
+// Which pixels the triangles paint, sampled at pixel centres with a tie rule that gives a
+// centre on an edge shared by two triangles to exactly one of them (as a GPU does).
+Coverage rasterize(const std::vector<Vertex>& vertices) {
+  Coverage painted;
+  for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) {
+    double x[3] = {vertices[i].x, vertices[i + 1].x, vertices[i + 2].x};
+    double y[3] = {vertices[i].y, vertices[i + 1].y, vertices[i + 2].y};
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (area == 0) continue;
+    if (area < 0) std::swap(x[1], x[2]), std::swap(y[1], y[2]);
+    const int left = static_cast<int>(std::floor(std::min({x[0], x[1], x[2]})));
+    const int right = static_cast<int>(std::ceil(std::max({x[0], x[1], x[2]})));
+    const int top = static_cast<int>(std::floor(std::min({y[0], y[1], y[2]})));
+    const int bottom = static_cast<int>(std::ceil(std::max({y[0], y[1], y[2]})));
+    for (int py = top; py < bottom; ++py) {
+      for (int px = left; px < right; ++px) {
+        bool inside = true;
+        for (int e = 0; e < 3 && inside; ++e) {
+          const double dx = x[(e + 1) % 3] - x[e];
+          const double dy = y[(e + 1) % 3] - y[e];
+          const double side = dx * (py + 0.5 - y[e]) - dy * (px + 0.5 - x[e]);
+          inside = side > 0 || (side == 0 && (dy > 0 || (dy == 0 && dx > 0)));
+        }
+        if (inside) ++painted[{px, py}];
+      }
+    }
+  }
+  return painted;
+}
+
+// The pixels the font data says `text` covers when drawn at (x, baseline).
+std::vector<Pixel> glyphPixels(std::string_view text, int x, int baseline) {
+  std::vector<Pixel> pixels;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto glyph = platform::fontGlyph(text[i]);
+    for (std::size_t row = 0; row < glyph.size(); ++row) {
+      for (int column = 0; column < 8; ++column) {
+        if ((glyph[row] & (0x80 >> column)) == 0) continue;
+        pixels.emplace_back(x + 8 * static_cast<int>(i) + column,
+                            baseline - 11 + static_cast<int>(row));
+      }
+    }
+  }
+  std::sort(pixels.begin(), pixels.end());
+  return pixels;
+}
+
+std::vector<Pixel> paintedOnce(const Coverage& coverage) {
+  std::vector<Pixel> pixels;
+  for (const auto& [pixel, count] : coverage) {
+    EXPECT_EQ(count, 1) << "pixel (" << pixel.first << ", " << pixel.second << ") painted twice";
+    pixels.push_back(pixel);
+  }
+  return pixels;
+}
+
+class BitmapFontTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::setCurrentCanvas(&canvas); }
+  void TearDown() override { platform::setCurrentCanvas(nullptr); }
+
+  // The vertices of `text` drawn at (x, y) in a frame of its own.
+  std::vector<Vertex> draw(std::string_view text, float x, float y) {
+    canvas.beginFrame(1024, 768, 1024, 768);
+    platform::setColor(255);
+    platform::drawBitmapString(text, x, y);
+    canvas.endFrame();
+    return RecordingBackend::allVertices(rec.frames().back());
+  }
+
+  RecordingBackend rec;
+  Canvas canvas{rec};
+};
+
+TEST(BitmapFont, HasGlyphsForPrintableAsciiOnly) {
+  for (int c = -128; c < 128; ++c) {
+    const bool printable = c >= 32 && c <= 126;
+    EXPECT_EQ(platform::fontGlyph(static_cast<char>(c)).size(), printable ? 13u : 0u) << c;
+  }
+  // Glyph rows 11 and 12 lie below the baseline: only descenders reach them.
+  EXPECT_NE(platform::fontGlyph('g')[12], 0);
+  EXPECT_EQ(platform::fontGlyph('A')[12], 0);
+  EXPECT_NE(platform::fontGlyph('A')[10], 0) << "'A' stands on the baseline";
+}
+
+TEST(BitmapFont, RunsCoverExactlyTheSetBits) {
+  for (int bits = 0; bits < 256; ++bits) {
+    int covered = 0;
+    int runs = 0;
+    int previousEnd = -1;
+    platform::forEachGlyphRun(static_cast<std::uint8_t>(bits), [&](int first, int length) {
+      EXPECT_GT(first, previousEnd) << "runs are separate and in order, bits " << bits;
+      for (int c = first; c < first + length; ++c) covered |= 0x80 >> c;
+      previousEnd = first + length;
+      ++runs;
+    });
+    EXPECT_EQ(covered, bits);
+    const int expectedRuns = std::popcount(static_cast<unsigned>(bits & ~(bits >> 1)));
+    EXPECT_EQ(runs, expectedRuns) << "bits " << bits;
+  }
+}
+
+TEST_F(BitmapFontTest, InstructionLinePaintsExactlyItsGlyphPixels) {
+  constexpr int h = 768;
+  const std::vector<Vertex> vertices = draw(INSTRUCTIONS, 20, h - 20);
+  const std::vector<Pixel> painted = paintedOnce(rasterize(vertices));
+  ASSERT_FALSE(painted.empty());
+  EXPECT_EQ(painted, glyphPixels(INSTRUCTIONS, 20, h - 20));
+
+  for (const auto& [column, row] : painted) {
+    ASSERT_GE(column, 20);
+    ASSERT_LE(column, 763);
+    ASSERT_GE(row, h - 31);
+    ASSERT_LE(row, h - 18);
+  }
+  // The line reaches both ends of its 93 cells: 'P' starts in the first column of its cell,
+  // and the final 'e' ends in the seventh of the last one.
+  EXPECT_EQ(std::min_element(painted.begin(), painted.end())->first, 21);
+  EXPECT_EQ(std::max_element(painted.begin(), painted.end())->first, 762);
+
+  // One quad per run is fewer vertices than one per pixel, for the same pixels.
+  int runs = 0;
+  for (const char c : INSTRUCTIONS) {
+    for (const std::uint8_t row : platform::fontGlyph(c)) {
+      platform::forEachGlyphRun(row, [&](int, int) { ++runs; });
+    }
+  }
+  EXPECT_EQ(vertices.size(), 6u * runs);
+  EXPECT_LT(vertices.size(), 6u * painted.size());
+}
+
+TEST_F(BitmapFontTest, EachCharacterPaintsItsGlyphAndAdvancesEightPixels) {
+  struct Case {
+    std::string_view text;
+    std::string_view asDrawn;  // what the same cells hold when unprintables are blanks
+  };
+  const Case cases[] = {
+      {" ", " "},
+      {"A", "A"},
+      {"g", "g"},
+      {"AB", "AB"},
+      {"A B", "A B"},
+      {"A\tB", "A B"},
+      {std::string_view("A\0B", 3), "A B"},
+      {"A\x7f\x80" "B", "A  B"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Pixel> painted = paintedOnce(rasterize(draw(c.text, 100, 50)));
+    EXPECT_EQ(painted, glyphPixels(c.asDrawn, 100, 50)) << c.asDrawn;
+  }
+  EXPECT_TRUE(draw(" ", 100, 50).empty()) << "a space paints nothing";
+  std::size_t bitsOfA = 0;
+  for (const std::uint8_t row : platform::fontGlyph('A')) bitsOfA += std::popcount(row);
+  EXPECT_EQ(rasterize(draw("A", 3, 40)).size(), bitsOfA);
+}
+
+TEST_F(BitmapFontTest, NewlineStartsALineThirteenPixelsLower) {
+  const std::vector<Pixel> painted = paintedOnce(rasterize(draw("AB\nC", 100, 50)));
+  std::vector<Pixel> expected = glyphPixels("AB", 100, 50);
+  const std::vector<Pixel> second = glyphPixels("C", 100, 63);
+  expected.insert(expected.end(), second.begin(), second.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(painted, expected);
+}
+
+TEST_F(BitmapFontTest, TextFollowsTheTransformAndTheColour) {
+  canvas.beginFrame(1024, 768, 1024, 768);
+  platform::translate(30, 40);
+  platform::setColor(0, 255, 9);
+  platform::drawBitmapString("Hi", 0, 11);
+  canvas.endFrame();
+  const std::vector<Vertex> vertices = RecordingBackend::allVertices(rec.frames().back());
+  ASSERT_FALSE(vertices.empty());
+  for (const Vertex& v : vertices) EXPECT_EQ(v.color, platform::Color(0, 255, 9));
+  EXPECT_EQ(paintedOnce(rasterize(vertices)), glyphPixels("Hi", 30, 51));
+}
+
+}  // namespace
