@@ -1,0 +1,58 @@
+// The sandbox application's frame callbacks and key handling.
+#include "sandbox/sandbox_app.h"
+
+#include "platform/app_window.h"
+#include "platform/graphics.h"
+#include "platform/key_codes.h"
+
+void SandboxApp::setup() {
+  platform::background(0, 0, 0, 255);
+  platform::setVerticalSync(true);
+  box2d.init();
+  box2d.setGravity(0, 10);
+  const int height = platform::getHeight();
+  const int width = platform::getWidth();
+  box2d.createBounds(0, 0, static_cast<float>(width), static_cast<float>(height));
+  // After init, which resets the step rate to 60.
+  box2d.setFps(30);
+}
+
+void SandboxApp::update() { box2d.update(); }
+
+void SandboxApp::draw() {
+  // Circles may come and go between frames, so the count is read on every pass.
+  for (std::size_t i = 0; i < circles.size(); ++i) circles[i].draw();
+
+  platform::setColor(255);
+  const int height = platform::getHeight();
+  platform::drawBitmapString(
+      "Press arrow keys to change gravity direction, click to add circles, press backspace "
+      "to delete",
+      20, static_cast<float>(height - 20));
+}
+
+void SandboxApp::windowResized(int, int) {}
+
+void SandboxApp::keyPressed(int) {}
+
+void SandboxApp::keyReleased(int key) {
+  switch (key) {
+    case platform::KEY_LEFT: box2d.setGravity(-10, 0); break;
+    case platform::KEY_UP: box2d.setGravity(0, -10); break;
+    case platform::KEY_RIGHT: box2d.setGravity(10, 0); break;
+    case platform::KEY_DOWN: box2d.setGravity(0, 10); break;
+    default: break;
+  }
+}
+
+void SandboxApp::mouseMoved(int, int) {}
+
+void SandboxApp::mouseDragged(int, int, int) {}
+
+void SandboxApp::mousePressed(int, int, int) {}
+
+void SandboxApp::mouseReleased(int, int, int) {}
+
+void SandboxApp::dragEvent(platform::DragInfo) {}
+
+void SandboxApp::gotMessage(platform::Message) {}
