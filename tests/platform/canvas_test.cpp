@@ -159,6 +159,20 @@ TEST_F(CanvasTest, RotatingByNinetyDegreesTurnsXTowardsScreenDown) {
   expectNear(lastVertices()[1], 100, 220, "p_0");
 }
 
+TEST_F(CanvasTest, TriangleIsRecordedTransformedInTheCurrentColour) {
+  begin();
+  platform::setColor(1, 2, 3);
+  platform::translate(10, 20);
+  canvas.triangle({0, 0}, {4, 0}, {0, 3});
+  canvas.endFrame();
+  const std::vector<Vertex> v = lastVertices();
+  ASSERT_EQ(v.size(), 3u);
+  expectNear(v[0], 10, 20, "a");
+  expectNear(v[1], 14, 20, "b");
+  expectNear(v[2], 10, 23, "c");
+  EXPECT_EQ(v[2].color, Color(1, 2, 3));
+}
+
 TEST_F(CanvasTest, PopMatrixRestoresThePushedTransform) {
   begin();
   platform::translate(10, 20);
