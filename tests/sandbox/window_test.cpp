@@ -1,0 +1,161 @@
+// The real program in a real window: its own Xvfb, real XTEST input, the X server's pixels.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace testsupport;
+
+// Where the instruction line may paint: 93 characters of 8 pixels from x = 20, the font's
+// rows from 11 above to 2 below the baseline at height - 20.
+PixelBox textBox(int height) { return {20, height - 31, 20 + 93 * 8 - 1, height - 18}; }
+
+bool showsWhite(const Image& image) { return boundsOf(image, WHITE).has_value(); }
+
+// Black everywhere but in the text box, only black and white in it, and the white spread
+// over the whole line: it starts in the first character cell and, unless the window cuts the
+// line short, ends in the last one.
+void expectOnlyTheInstructionLine(const Image& image) {
+  const PixelBox box = textBox(image.height);
+  EXPECT_EQ(countOutside(image, box, BLACK), 0) << "pixels outside the text box that are not black";
+  EXPECT_EQ(countInsideOtherThan(image, box, BLACK, WHITE), 0)
+      << "pixels in the text box that are neither black nor white";
+  const auto white = boundsOf(image, WHITE);
+  ASSERT_TRUE(white.has_value()) << "no white pixel";
+  EXPECT_GE(white->left, box.left);
+  EXPECT_LE(white->left, box.left + 7);
+  const int lastCell = std::min(box.right, image.width - 1) - 7;
+  EXPECT_GE(white->right, lastCell);
+  EXPECT_LE(white->right, box.right);
+}
+
+class SandboxWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.ready()) << x.error();
+    app = std::make_unique<Process>(std::vector<std::string>{BALLPIT_EXECUTABLE},
+                                    x.environment());
+    ASSERT_TRUE(app->started()) << "cannot start " << BALLPIT_EXECUTABLE;
+    const auto found = waitForWindow(x.display(), "ballpit", app->pid());
+    ASSERT_TRUE(found.has_value()) << "no window; the program: " << app->waitForExit(0ms)
+                                   << "; its errors: " << app->standardError();
+    window = *found;
+  }
+
+  // The first capture that shows any white, i.e. a frame with the instruction line; it also
+  // tells that the run loop is going.
+  Image waitForFirstFrame() {
+    const auto image = waitForImage(x.display(), window, showsWhite);
+    if (!image) {
+      ADD_FAILURE() << "no frame with white pixels; the program: " << app->waitForExit(0ms);
+      return {};
+    }
+    return *image;
+  }
+
+  void expectEndedSilently() {
+    EXPECT_EQ(app->waitForExit(DEFAULT_TIMEOUT), "exit status 0");
+    EXPECT_EQ(app->standardOutput(), "");
+    EXPECT_EQ(app->standardError(), "");
+  }
+
+  XServer x;
+  std::unique_ptr<Process> app;  // after the server, so it goes first
+  Window window = 0;
+};
+
+TEST_F(SandboxWindow, FirstFrameIsBlackWithTheWhiteInstructionLineOnly) {
+  EXPECT_EQ(windowSize(x.display(), window), std::pair(1024, 768));
+  EXPECT_EQ(windowTitle(x.display(), window), "");
+  const Image image = waitForFirstFrame();
+  ASSERT_EQ(image.width, 1024);
+  ASSERT_EQ(image.height, 768);
+  expectOnlyTheInstructionLine(image);
+}
+
+struct NewSize {
+  int width;
+  int height;
+};
+
+class SandboxWindowResized : public SandboxWindow, public testing::WithParamInterface<NewSize> {};
+
+TEST_P(SandboxWindowResized, KeepsTheLine20PixelsAboveTheNewBottom) {
+  const auto [width, height] = GetParam();
+  waitForFirstFrame();
+  resize(x.display(), window, width, height);
+  // Frames drawn before the program saw the new size have the line elsewhere.
+  const auto image = waitForImage(x.display(), window, [&](const Image& shot) {
+    const auto white = boundsOf(shot, WHITE);
+    return shot.width == width && shot.height == height && white &&
+           white->top >= height - 31;
+  });
+  ASSERT_TRUE(image.has_value()) << "the line never reached the new bottom; the program: "
+                                 << app->waitForExit(0ms);
+  expectOnlyTheInstructionLine(*image);
+  EXPECT_EQ(app->standardOutput(), "");
+  EXPECT_EQ(app->standardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SandboxWindowResized,
+                         testing::Values(NewSize{1200, 900}, NewSize{800, 600}),
+                         [](const testing::TestParamInfo<NewSize>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+struct Ending {
+  const char* name;
+  std::function<std::string(const XServer&, Window)> act;  // "" when sent, else what failed
+};
+
+std::string xdotool(const XServer& x, const std::vector<std::string>& args) {
+  const std::string result = x.xdotool(args);
+  return result == "exit status 0" ? "" : "xdotool: " + result;
+}
+
+class SandboxWindowEnding : public SandboxWindow, public testing::WithParamInterface<Ending> {};
+
+TEST_P(SandboxWindowEnding, EndsWithStatusZeroAndPrintsNothing) {
+  waitForFirstFrame();
+  focus(x.display(), window);
+  ASSERT_EQ(GetParam().act(x, window), "");
+  expectEndedSilently();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SandboxWindowEnding,
+    testing::Values(
+        // The press alone ends it; no release is needed.
+        Ending{"EscapePress",
+               [](const XServer& x, Window) { return xdotool(x, {"keydown", "Escape"}); }},
+        Ending{"EscapeKey", [](const XServer& x, Window) { return xdotool(x, {"key", "Escape"}); }},
+        // Gravity changes on the way: the program keeps running and stays quiet.
+        Ending{"ArrowKeysThenEscape",
+               [](const XServer& x, Window) {
+                 return xdotool(x, {"key", "Left", "Up", "Right", "Down", "Left", "Escape"});
+               }},
+        Ending{"WindowSystemClose",
+               [](const XServer& x, Window window) {
+                 sendDeleteWindow(x.display(), window);
+                 return std::string();
+               }}),
+    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST(SandboxWithoutDisplay, LogsAFatalErrorAndEndsWithStatusOne) {
+  Process app({BALLPIT_EXECUTABLE}, environmentWithDisplay(""));
+  ASSERT_TRUE(app.started());
+  EXPECT_EQ(app.waitForExit(DEFAULT_TIMEOUT), "exit status 1");
+  EXPECT_EQ(app.standardOutput(), "");
+  EXPECT_NE(app.standardError().find("ballpit: FATAL_ERROR: "), std::string::npos)
+      << app.standardError();
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// Xvfb, Xlib and xdotool for the real-window tests.
+#include "x_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <bit>
+#include <thread>
+
+namespace testsupport {
+namespace {
+
+// A window that goes away while a test looks at it makes requests fail; that must show as a
+// failed lookup, not end the test process (Xlib's default handler exits).
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Reads the display number that Xvfb writes to its -displayfd once it accepts connections.
+std::optional<std::string> readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (text.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd pfd{fd, POLLIN, 0};
+    if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[32];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return std::nullopt;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  text.resize(text.find('\n'));
+  return text;
+}
+
+std::optional<unsigned long> cardinalProperty(Display* display, Window window, const char* name) {
+  const Atom property = XInternAtom(display, name, False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, window, property, 0, 1, False, XA_CARDINAL,
+                                        &type, &format, &count, &remaining, &data);
+  std::optional<unsigned long> value;
+  if (status == Success && data != nullptr && format == 32 && count == 1) {
+    value = *reinterpret_cast<unsigned long*>(data);
+  }
+  if (data != nullptr) XFree(data);
+  return value;
+}
+
+bool hasClass(Display* display, Window window, const std::string& className) {
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) == 0) return false;
+  const bool match = hint.res_class != nullptr && className == hint.res_class;
+  if (hint.res_name != nullptr) XFree(hint.res_name);
+  if (hint.res_class != nullptr) XFree(hint.res_class);
+  return match;
+}
+
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const int shift = std::countr_zero(mask);
+  const unsigned long max = mask >> shift;
+  return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+}  // namespace
+
+XServer::XServer() {
+  XSetErrorHandler(ignoreXError);
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    error_ = "no pipe for -displayfd";
+    return;
+  }
+  server_ = std::make_unique<Process>(
+      std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp",
+                               "-noreset", "-screen", "0", "1280x1024x24"},
+      environmentWithDisplay(""), ready[1]);
+  close(ready[1]);
+  const auto number = server_->started() ? readDisplayNumber(ready[0], DEFAULT_TIMEOUT)
+                                         : std::nullopt;
+  close(ready[0]);
+  if (!number) {
+    error_ = "Xvfb did not come up: " + server_->waitForExit(0ms) + "; " +
+             server_->standardError();
+    return;
+  }
+  name_ = ":" + *number;
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_ == nullptr) error_ = "cannot connect to Xvfb on " + name_;
+}
+
+XServer::~XServer() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+  if (server_ && server_->started()) {
+    server_->signal(SIGTERM);
+    server_->waitForExit(DEFAULT_TIMEOUT);
+  }
+}
+
+std::string XServer::xdotool(const std::vector<std::string>& args) const {
+  std::vector<std::string> argv{"/usr/bin/xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runToEnd(argv, environment());
+}
+
+std::optional<PixelBox> boundsOf(const Image& image, Rgb colour) {
+  std::optional<PixelBox> box;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.at(x, y) != colour) continue;
+      if (!box) {
+        box = PixelBox{x, y, x, y};
+      } else {
+        box->left = std::min(box->left, x);
+        box->right = std::max(box->right, x);
+        box->top = std::min(box->top, y);
+        box->bottom = std::max(box->bottom, y);
+      }
+    }
+  }
+  return box;
+}
+
+int countOutside(const Image& image, const PixelBox& box, Rgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (!box.contains(x, y) && image.at(x, y) != colour) ++count;
+    }
+  }
+  return count;
+}
+
+int countInsideOtherThan(const Image& image, const PixelBox& box, Rgb a, Rgb b) {
+  int count = 0;
+  for (int y = std::max(box.top, 0); y <= std::min(box.bottom, image.height - 1); ++y) {
+    for (int x = std::max(box.left, 0); x <= std::min(box.right, image.width - 1); ++x) {
+      const Rgb pixel = image.at(x, y);
+      if (pixel != a && pixel != b) ++count;
+    }
+  }
+  return count;
+}
+
+std::optional<Window> findWindow(Display* display, const std::string& className, pid_t pid) {
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return std::nullopt;
+  }
+  std::optional<Window> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+    if (attributes.map_state != IsViewable) continue;
+    if (!hasClass(display, children[i], className)) continue;
+    if (cardinalProperty(display, children[i], "_NET_WM_PID") != static_cast<unsigned long>(pid)) {
+      continue;
+    }
+    found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::optional<Window> waitForWindow(Display* display, const std::string& className, pid_t pid,
+                                    std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (auto window = findWindow(display, className, pid)) return window;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+std::optional<std::pair<int, int>> windowSize(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return std::nullopt;
+  return std::pair{attributes.width, attributes.height};
+}
+
+std::optional<std::string> windowTitle(Display* display, Window window) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) == 0 || name == nullptr) return std::nullopt;
+  std::string title = name;
+  XFree(name);
+  return title;
+}
+
+std::optional<Image> capture(Display* display, Window window) {
+  const auto size = windowSize(display, window);
+  if (!size) return std::nullopt;
+  const auto [width, height] = *size;
+  XImage* ximage = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (ximage == nullptr) return std::nullopt;
+  Image image{width, height, {}};
+  image.pixels.reserve(static_cast<std::size_t>(width * height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(ximage, x, y);
+      image.pixels.push_back({channel(pixel, ximage->red_mask), channel(pixel, ximage->green_mask),
+                              channel(pixel, ximage->blue_mask)});
+    }
+  }
+  XDestroyImage(ximage);
+  return image;
+}
+
+std::optional<Image> waitForImage(Display* display, Window window,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (auto image = capture(display, window); image && done(*image)) return image;
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+void focus(Display* display, Window window) {
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  XSync(display, False);
+}
+
+void resize(Display* display, Window window, int width, int height) {
+  XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display, False);
+}
+
+void sendDeleteWindow(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
+
+}  // namespace testsupport

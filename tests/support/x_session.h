@@ -1,0 +1,113 @@
+// A private X server for tests, and what a test does with the windows on it: find them, read
+// their pixels, send them input and close requests.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace testsupport {
+
+using namespace std::chrono_literals;
+
+// Generous: a loaded machine rendering in software can be slow to show a window.
+inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = 20s;
+
+// Xvfb on a display number of its own choosing (-displayfd), without TCP, with one
+// 1280 x 1024 x 24 screen, and a connection of the test to it. Stopped on destruction.
+class XServer {
+ public:
+  XServer();
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // False when the server did not come up; error() tells why.
+  bool ready() const { return display_ != nullptr; }
+  const std::string& error() const { return error_; }
+  // ":N".
+  const std::string& name() const { return name_; }
+  Display* display() const { return display_; }
+  // This process's environment with DISPLAY set to this server.
+  std::vector<std::string> environment() const { return environmentWithDisplay(name_); }
+
+  // Runs xdotool on this server with `args` (XTEST input goes to the focused window) and
+  // gives its waitForExit result.
+  std::string xdotool(const std::vector<std::string>& args) const;
+
+ private:
+  std::unique_ptr<Process> server_;
+  std::string name_;
+  std::string error_;
+  Display* display_ = nullptr;
+};
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend bool operator==(Rgb, Rgb) = default;
+};
+
+inline constexpr Rgb BLACK{0, 0, 0};
+inline constexpr Rgb WHITE{255, 255, 255};
+
+// A copy of a window's pixels, row by row from the top-left corner.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+
+  Rgb at(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+};
+
+// A rectangle of pixels, both ends included.
+struct PixelBox {
+  int left;
+  int top;
+  int right;
+  int bottom;
+  bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+// The smallest box around every pixel of `colour`, or nothing if there is none.
+std::optional<PixelBox> boundsOf(const Image& image, Rgb colour);
+// How many pixels outside `box` are not `colour`.
+int countOutside(const Image& image, const PixelBox& box, Rgb colour);
+// How many pixels inside `box` are neither `a` nor `b`.
+int countInsideOtherThan(const Image& image, const PixelBox& box, Rgb a, Rgb b);
+
+// The viewable top-level window of WM_CLASS `className` whose _NET_WM_PID is `pid`.
+std::optional<Window> findWindow(Display* display, const std::string& className, pid_t pid);
+// findWindow, retried until it succeeds or `timeout` passes.
+std::optional<Window> waitForWindow(Display* display, const std::string& className, pid_t pid,
+                                    std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+
+// The window's size in pixels, or nothing if it has gone.
+std::optional<std::pair<int, int>> windowSize(Display* display, Window window);
+// WM_NAME, or nothing if unset.
+std::optional<std::string> windowTitle(Display* display, Window window);
+// The window's pixels as the X server holds them, or nothing if they cannot be read.
+std::optional<Image> capture(Display* display, Window window);
+// Captures until `done` holds for a capture (given back) or `timeout` passes (nothing).
+std::optional<Image> waitForImage(Display* display, Window window,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+
+// Gives the window the keyboard focus, so that xdotool's key events reach it.
+void focus(Display* display, Window window);
+// Asks the window to change its size, as a window manager would on a user's drag.
+void resize(Display* display, Window window, int width, int height);
+// Sends the window system's close request: a WM_PROTOCOLS ClientMessage with WM_DELETE_WINDOW.
+void sendDeleteWindow(Display* display, Window window);
+
+}  // namespace testsupport
