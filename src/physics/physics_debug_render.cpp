@@ -1,68 +1,122 @@
 // Box2D debug drawing through the platform's drawing calls.
 #include "physics/physics_debug_render.h"
 
+#include <cmath>
+
+#include "platform/canvas.h"
+#include "platform/geometry.h"
 #include "platform/graphics.h"
+
+using platform::Vec2f;
 
 namespace {
 
-// Box2D's translucent fill, as its own viewers draw solid shapes.
+// Solid shapes are filled at half of Box2D's alpha, under an opaque outline.
 constexpr float FILL_ALPHA = 0.5f;
-// Radius in pixels of the dots that mark polygon corners, segment ends and origins.
-constexpr float MARK_RADIUS_PX = 2.0f;
+// Width of outlines and segments in pixels.
+constexpr float LINE_WIDTH_PX = 1.0f;
+// Length of the axes drawn for a transform, in metres.
+constexpr float AXIS_LENGTH_M = 0.4f;
+constexpr int CIRCLE_SEGMENTS = 20;
 
-int toByte(float unit) { return static_cast<int>(unit * 255.0f + 0.5f); }
+int toByte(float unit) { return static_cast<int>(std::lround(unit * 255.0f)); }
 
 void useColor(const b2Color& color, float alpha) {
   platform::setColor(toByte(color.r), toByte(color.g), toByte(color.b), toByte(alpha));
 }
 
+// Saves the caller's colour and blending around one debug shape.
+class DebugStyle {
+ public:
+  DebugStyle() {
+    platform::pushStyle();
+    platform::enableAlphaBlending();
+  }
+  ~DebugStyle() { platform::popStyle(); }
+  DebugStyle(const DebugStyle&) = delete;
+  DebugStyle& operator=(const DebugStyle&) = delete;
+};
+
+// A line as a thin quad of two triangles, in pixels.
+void line(platform::Canvas& canvas, Vec2f a, Vec2f b) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  if (length == 0) return;
+  const Vec2f n{-dy / length * (LINE_WIDTH_PX / 2), dx / length * (LINE_WIDTH_PX / 2)};
+  canvas.triangle(a + n, b + n, b - n);
+  canvas.triangle(a + n, b - n, a - n);
+}
+
 }  // namespace
+
+Vec2f PhysicsDebugRender::toPixels(const b2Vec2& metres) const {
+  return {metres.x * scale, metres.y * scale};
+}
 
 void PhysicsDebugRender::DrawPolygon(const b2Vec2* vertices, int32 vertexCount,
                                      const b2Color& color) {
-  platform::pushStyle();
-  platform::enableAlphaBlending();
+  platform::Canvas* canvas = platform::currentCanvas();
+  if (canvas == nullptr || vertexCount < 2) return;
+  DebugStyle style;
   useColor(color, color.a);
   for (int32 i = 0; i < vertexCount; ++i) {
-    platform::circle(vertices[i].x * scale, vertices[i].y * scale, MARK_RADIUS_PX);
+    line(*canvas, toPixels(vertices[i]), toPixels(vertices[(i + 1) % vertexCount]));
   }
-  platform::popStyle();
 }
 
 void PhysicsDebugRender::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount,
                                           const b2Color& color) {
+  platform::Canvas* canvas = platform::currentCanvas();
+  if (canvas == nullptr || vertexCount < 3) return;
+  {
+    DebugStyle style;
+    useColor(color, FILL_ALPHA * color.a);
+    for (int32 i = 1; i + 1 < vertexCount; ++i) {
+      canvas->triangle(toPixels(vertices[0]), toPixels(vertices[i]), toPixels(vertices[i + 1]));
+    }
+  }
   DrawPolygon(vertices, vertexCount, color);
 }
 
 void PhysicsDebugRender::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
-  platform::pushStyle();
-  platform::enableAlphaBlending();
-  useColor(color, FILL_ALPHA * color.a);
-  platform::circle(center.x * scale, center.y * scale, radius * scale);
-  platform::popStyle();
+  b2Vec2 rim[CIRCLE_SEGMENTS];
+  for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
+    const float angle = 2 * platform::PI * static_cast<float>(i) / CIRCLE_SEGMENTS;
+    rim[i] = center + radius * b2Vec2(std::cos(angle), std::sin(angle));
+  }
+  DrawPolygon(rim, CIRCLE_SEGMENTS, color);
 }
 
 void PhysicsDebugRender::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
                                          const b2Color& color) {
+  {
+    DebugStyle style;
+    useColor(color, FILL_ALPHA * color.a);
+    const Vec2f c = toPixels(center);
+    platform::circle(c.x, c.y, radius * scale);
+  }
   DrawCircle(center, radius, color);
-  // A dot on the rim shows the body's turn.
-  const b2Vec2 rim = center + radius * axis;
-  DrawPoint(rim, 2 * MARK_RADIUS_PX, color);
+  // A radius along the axis shows how far the body has turned.
+  DrawSegment(center, center + radius * axis, color);
 }
 
 void PhysicsDebugRender::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) {
-  const b2Vec2 ends[2] = {p1, p2};
-  DrawPolygon(ends, 2, color);
+  platform::Canvas* canvas = platform::currentCanvas();
+  if (canvas == nullptr) return;
+  DebugStyle style;
+  useColor(color, color.a);
+  line(*canvas, toPixels(p1), toPixels(p2));
 }
 
 void PhysicsDebugRender::DrawTransform(const b2Transform& xf) {
-  DrawPoint(xf.p, 2 * MARK_RADIUS_PX, b2Color(1, 1, 1));
+  DrawSegment(xf.p, xf.p + AXIS_LENGTH_M * xf.q.GetXAxis(), b2Color(1, 0, 0));
+  DrawSegment(xf.p, xf.p + AXIS_LENGTH_M * xf.q.GetYAxis(), b2Color(0, 1, 0));
 }
 
 void PhysicsDebugRender::DrawPoint(const b2Vec2& p, float size, const b2Color& color) {
-  platform::pushStyle();
-  platform::enableAlphaBlending();
+  DebugStyle style;
   useColor(color, color.a);
-  platform::circle(p.x * scale, p.y * scale, size / 2);
-  platform::popStyle();
+  const Vec2f c = toPixels(p);
+  platform::circle(c.x, c.y, size / 2);
 }

@@ -4,11 +4,12 @@
 #include <box2d/box2d.h>
 
 #include "physics/pixels.h"
+#include "platform/geometry.h"
 
-/// A b2Draw that paints what Box2D asks for on the current canvas. Circles become discs;
-/// polygons, segments and transforms are marked by small dots at their points, since the
-/// drawing facade offers no lines. Colours come from Box2D, drawn translucent, and the
-/// caller's colour and blending are left as they were.
+/// A b2Draw that paints what Box2D asks for on the current canvas (nothing without one):
+/// solid shapes filled at half alpha under a one-pixel outline, segments and outlines as
+/// one-pixel lines, transforms as a red x and a green y axis, points as discs. The caller's
+/// colour and blending are left as they were.
 class PhysicsDebugRender : public b2Draw {
  public:
   /// Pixels per metre applied to every coordinate and radius.
@@ -23,4 +24,7 @@ class PhysicsDebugRender : public b2Draw {
   void DrawTransform(const b2Transform& xf) override;
   /// `size` is in pixels, as Box2D gives it.
   void DrawPoint(const b2Vec2& p, float size, const b2Color& color) override;
+
+ private:
+  platform::Vec2f toPixels(const b2Vec2& metres) const;
 };
