@@ -67,6 +67,8 @@ void PhysicsShape::setPosition(Vec2f positionPx) { setPosition(positionPx.x, pos
 void PhysicsShape::setVelocity(float x, float y) {
   if (body == nullptr || body->GetType() == b2_staticBody) return;
   if (x * x + y * y > 0) wakeBody();
+  // Box2D's setter also restarts the sleep timer for any non-zero velocity; above its sleep
+  // tolerance (0.01 m/s) the next step would restart it anyway.
   body->SetLinearVelocity(b2Vec2(x, y));
 }
 
