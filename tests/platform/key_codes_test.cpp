@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -94,7 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"menu", wk::KEY_MENU, 0, nullptr, std::nullopt},
         KeyCase{"F13", wk::KEY_F13, 0, nullptr, std::nullopt},
         KeyCase{"non-US key without a name", wk::KEY_WORLD_1, 0, nullptr, std::nullopt},
-        KeyCase{"unknown key without a name", wk::KEY_UNKNOWN, 0, nullptr, std::nullopt}));
+        KeyCase{"unknown key without a name", wk::KEY_UNKNOWN, 0, nullptr, std::nullopt}),
+    [](const testing::TestParamInfo<KeyCase>& info) {
+      std::string name;
+      for (const char c : std::string_view(info.param.what)) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      }
+      return name;
+    });
 
 }  // namespace
 }  // namespace platform

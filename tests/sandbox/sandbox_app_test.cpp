@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ struct ViewSize {
   int width;
   int height;
 };
+
+std::ostream& operator<<(std::ostream& out, const ViewSize& size) {
+  return out << size.width << " x " << size.height;
+}
 
 class SandboxAppSetup : public SandboxAppTest, public testing::WithParamInterface<ViewSize> {};
 
@@ -114,9 +119,14 @@ TEST_F(SandboxAppTest, EachUpdateStepsAThirtiethOfASecond) {
 }
 
 struct GravityKey {
+  const char* name;
   int key;
   b2Vec2 gravity;
 };
+
+std::ostream& operator<<(std::ostream& out, const GravityKey& c) {
+  return out << "key " << c.key << " -> (" << c.gravity.x << ", " << c.gravity.y << ")";
+}
 
 class SandboxAppGravityKey : public SandboxAppTest,
                              public testing::WithParamInterface<GravityKey> {};
@@ -139,10 +149,13 @@ TEST_P(SandboxAppGravityKey, ReleaseSetsGravityAndWakesTheBodies) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrows, SandboxAppGravityKey,
-                         testing::Values(GravityKey{platform::KEY_LEFT, {-10, 0}},
-                                         GravityKey{platform::KEY_UP, {0, -10}},
-                                         GravityKey{platform::KEY_RIGHT, {10, 0}},
-                                         GravityKey{platform::KEY_DOWN, {0, 10}}));
+                         testing::Values(GravityKey{"Left", platform::KEY_LEFT, {-10, 0}},
+                                         GravityKey{"Up", platform::KEY_UP, {0, -10}},
+                                         GravityKey{"Right", platform::KEY_RIGHT, {10, 0}},
+                                         GravityKey{"Down", platform::KEY_DOWN, {0, 10}}),
+                         [](const testing::TestParamInfo<GravityKey>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(SandboxAppTest, EachArrowSetsGravityAnewWithoutAddingUp) {
   app.setup();

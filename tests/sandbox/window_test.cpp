@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,10 @@ struct NewSize {
   int height;
 };
 
+std::ostream& operator<<(std::ostream& out, const NewSize& size) {
+  return out << size.width << " x " << size.height;
+}
+
 class SandboxWindowResized : public SandboxWindow, public testing::WithParamInterface<NewSize> {};
 
 TEST_P(SandboxWindowResized, KeepsTheLine20PixelsAboveTheNewBottom) {
@@ -115,6 +120,8 @@ struct Ending {
   const char* name;
   std::function<std::string(const XServer&, Window)> act;  // "" when sent, else what failed
 };
+
+std::ostream& operator<<(std::ostream& out, const Ending& ending) { return out << ending.name; }
 
 std::string xdotool(const XServer& x, const std::vector<std::string>& args) {
   const std::string result = x.xdotool(args);
