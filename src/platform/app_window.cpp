@@ -1,6 +1,9 @@
 // The window, its OpenGL context and the run loop, over GLFW. No other file includes GLFW.
 #include "platform/app_window.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -60,6 +63,24 @@ static_assert(windowing::MOD_SHIFT == GLFW_MOD_SHIFT);
 static_assert(windowing::MOD_CONTROL == GLFW_MOD_CONTROL);
 static_assert(windowing::MOD_ALT == GLFW_MOD_ALT);
 
+namespace {
+
+// Closing the window makes the OpenGL implementation unload its driver, and memory the driver
+// still held would then look lost to a leak checker at exit. The process ends right after a
+// window closes, so every library loaded by then stays mapped until it does.
+void keepLoadedLibrariesUntilExit() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
+
 struct AppWindow::State {
   GLFWwindow* window = nullptr;
   std::unique_ptr<GlBackend> backend;
@@ -75,6 +96,7 @@ struct AppWindow::State {
     if (currentCanvas() == canvas.get()) setCurrentCanvas(nullptr);
     canvas.reset();
     backend.reset();
+    keepLoadedLibrariesUntilExit();
     glfwDestroyWindow(window);
     window = nullptr;
     glfwTerminate();
