@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #define GLFW_INCLUDE_NONE
@@ -120,6 +122,8 @@ struct Run {
   // Buttons (in our numbering) held down, as bits; `dragButton` is the latest one pressed.
   unsigned heldButtons = 0;
   int dragButton = 0;
+  // The code each held key (by scancode) was last delivered with.
+  std::unordered_map<int, int> heldKeys;
 };
 Run g_run;
 
@@ -156,14 +160,26 @@ bool acceptingEvents() { return g_run.app != nullptr && !g_run.quitting; }
 
 void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
   if (!acceptingEvents()) return;
-  // The library reports an error when asked to name a key it does not know.
-  const char* name = key != GLFW_KEY_UNKNOWN ? glfwGetKeyName(key, scancode) : nullptr;
-  const auto code = keyCodeFor(key, mods, name);
+  std::optional<int> code;
+  if (action == GLFW_RELEASE) {
+    // A release carries its press's code, even when Shift went up first ('A' is released
+    // as 'A', not as 'a').
+    if (const auto held = g_run.heldKeys.find(scancode); held != g_run.heldKeys.end()) {
+      code = held->second;
+      g_run.heldKeys.erase(held);
+    }
+  }
+  if (!code) {
+    // The library reports an error when asked to name a key it does not know.
+    const char* name = key != GLFW_KEY_UNKNOWN ? glfwGetKeyName(key, scancode) : nullptr;
+    code = keyCodeFor(key, mods, name);
+  }
   if (!code) return;
   if (action == GLFW_RELEASE) {
     g_run.app->keyReleased(*code);
     return;
   }
+  g_run.heldKeys[scancode] = *code;
   g_run.app->keyPressed(*code);
   if (*code == KEY_ESC && action == GLFW_PRESS) g_run.quitting = true;
 }

@@ -35,7 +35,8 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 // Takes ownership of `app` and runs it on the window opened last: seeds the random generator,
 // setup, one update, then per frame update, clear, draw, swap, input. Input callbacks run
 // only between frames; mouse callbacks only once the first frame has been swapped (earlier
-// mouse events are dropped). Never returns: Escape (after keyPressed) and a close request
+// mouse events are dropped). A key's release carries the code its press was delivered with;
+// a mouse release calls mouseReleased(x, y, button), then mouseReleased(). Never returns: Escape (after keyPressed) and a close request
 // from the window system end the process with status 0 after the frame in which they came:
 // BaseApp::exit, then the application is destroyed, then the renderer, the window and the
 // windowing library. Ending the process through std::exit from anywhere else after runApp

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
 extern char** environ;
@@ -41,19 +42,26 @@ std::vector<std::string> environmentWithDisplay(const std::string& display) {
 }
 
 Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 int passFd) {
+                 SpawnOptions options) {
+  const int passFd = options.passFd;
   int out[2];
   int err[2];
+  int in[2] = {-1, -1};
   if (pipe2(out, O_CLOEXEC) != 0) return;
-  if (pipe2(err, O_CLOEXEC) != 0) {
-    close(out[0]);
-    close(out[1]);
+  if (pipe2(err, O_CLOEXEC) != 0 || (options.pipeInput && pipe2(in, O_CLOEXEC) != 0)) {
+    for (const int fd : {out[0], out[1], err[0], err[1]}) {
+      if (fd >= 0) close(fd);
+    }
     return;
   }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (options.pipeInput) {
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   // dup2 onto itself would keep close-on-exec set, so fd 3 itself goes through a copy.
@@ -70,16 +78,22 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
   if (passCopy != -1) close(passCopy);
   close(out[1]);
   close(err[1]);
+  if (in[0] >= 0) close(in[0]);
+  // A child that has gone must show as a failed write, not end the test with SIGPIPE.
+  if (options.pipeInput) std::signal(SIGPIPE, SIG_IGN);
   if (failed != 0) {
     close(out[0]);
     close(err[0]);
+    if (in[1] >= 0) close(in[1]);
     return;
   }
   pid_ = pid;
+  input_ = in[1];
   drainer_ = std::thread([this, outFd = out[0], errFd = err[0]] { drain(outFd, errFd); });
 }
 
 Process::~Process() {
+  if (input_ >= 0) close(input_);
   if (pid_ > 0 && !reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, &waitStatus_, 0);
@@ -140,6 +154,26 @@ std::string Process::standardOutput() const {
 std::string Process::standardError() const {
   std::lock_guard lock(mutex_);
   return err_;
+}
+
+bool Process::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (standardOutput().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+bool Process::writeInput(const std::string& text) {
+  if (input_ < 0) return false;
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = write(input_, text.data() + written, text.size() - written);
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 std::string runToEnd(const std::vector<std::string>& argv, const std::vector<std::string>& env,

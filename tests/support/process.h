@@ -14,13 +14,19 @@ namespace testsupport {
 // The environment of this process with DISPLAY replaced (or removed, for an empty name).
 std::vector<std::string> environmentWithDisplay(const std::string& display);
 
+struct SpawnOptions {
+  // When not -1, the child gets this descriptor as its fd 3.
+  int passFd = -1;
+  // Standard input from a pipe that writeInput feeds, instead of /dev/null.
+  bool pipeInput = false;
+};
+
 class Process {
  public:
   // Starts argv[0] (a path) with `argv` and exactly the environment `env` ("NAME=value"),
-  // standard input from /dev/null, standard output and error captured. When `passFd` is not
-  // -1, the child gets that descriptor as its fd 3. started() tells whether the spawn worked.
+  // standard output and error captured. started() tells whether the spawn worked.
   Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-          int passFd = -1);
+          SpawnOptions options = {});
   // A process still running is killed (SIGKILL) and reaped.
   ~Process();
   Process(const Process&) = delete;
@@ -39,11 +45,16 @@ class Process {
   // Everything written so far; complete once waitForExit has seen the end.
   std::string standardOutput() const;
   std::string standardError() const;
+  // Waits up to `timeout` until standard output contains `text`.
+  bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout);
+  // Writes to the child's standard input (with SpawnOptions::pipeInput).
+  bool writeInput(const std::string& text);
 
  private:
   void drain(int outFd, int errFd);
 
   pid_t pid_ = -1;
+  int input_ = -1;
   int waitStatus_ = 0;
   bool reaped_ = false;
   mutable std::mutex mutex_;

@@ -82,7 +82,7 @@ XServer::XServer() {
   server_ = std::make_unique<Process>(
       std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp",
                                "-noreset", "-screen", "0", "1280x1024x24"},
-      environmentWithDisplay(""), ready[1]);
+      environmentWithDisplay(""), SpawnOptions{.passFd = ready[1]});
   close(ready[1]);
   const auto number = server_->started() ? readDisplayNumber(ready[0], DEFAULT_TIMEOUT)
                                          : std::nullopt;

@@ -1,0 +1,151 @@
+// The run loop in a real window: what a probe application hears of real X input, in order.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace testsupport;
+using Lines = std::vector<std::string>;
+
+class ProbeWindow : public testing::Test {
+ protected:
+  // Starts the probe with the keyboard layout `layout`; the probe then waits in its set-up.
+  void start(const std::string& layout = "us") {
+    ASSERT_TRUE(x.ready()) << x.error();
+    ASSERT_EQ(runToEnd({"/usr/bin/setxkbmap", "-layout", layout}, x.environment()),
+              "exit status 0");
+    probe = std::make_unique<Process>(std::vector<std::string>{BALLPIT_PROBE_EXECUTABLE},
+                                      x.environment(), SpawnOptions{.pipeInput = true});
+    ASSERT_TRUE(probe->started());
+    ASSERT_TRUE(probe->waitForOutput("setup 640x480\n", DEFAULT_TIMEOUT))
+        << probe->standardOutput() << probe->standardError();
+    const auto found = waitForWindow(x.display(), "ballpit", probe->pid());
+    ASSERT_TRUE(found.has_value());
+    window = *found;
+    focus(x.display(), window);
+  }
+
+  // Lets the set-up return, then waits until the loop has drawn and polled a few times.
+  void runFirstFrames() {
+    ASSERT_TRUE(probe->writeInput("go\n"));
+    ASSERT_TRUE(probe->waitForOutput("frame 3\n", DEFAULT_TIMEOUT)) << probe->standardOutput();
+  }
+
+  void xdotool(const std::vector<std::string>& args) {
+    ASSERT_EQ(x.xdotool(args), "exit status 0");
+  }
+
+  // Everything the probe said after its set-up line, but the frame counts.
+  Lines callbacks() {
+    std::istringstream out(probe->standardOutput());
+    Lines lines;
+    for (std::string line; std::getline(out, line);) {
+      if (!line.starts_with("frame ") && !line.starts_with("setup ")) lines.push_back(line);
+    }
+    return lines;
+  }
+
+  void expectEndedWith(const Lines& expected) {
+    EXPECT_EQ(probe->waitForExit(DEFAULT_TIMEOUT), "exit status 0");
+    EXPECT_EQ(callbacks(), expected);
+    EXPECT_EQ(probe->standardError(), "");
+  }
+
+  XServer x;
+  std::unique_ptr<Process> probe;
+  Window window = 0;
+};
+
+TEST_F(ProbeWindow, MouseEventsFromBeforeTheFirstFrameAreDroppedButKeysAreNot) {
+  start();
+  // Queued while the probe is still in its set-up.
+  xdotool({"mousemove", "100", "100", "click", "1", "key", "a"});
+  runFirstFrames();
+  xdotool({"mousemove", "300", "200", "click", "3", "key", "Escape"});
+  expectEndedWith({"keyPressed 97", "keyReleased 97", "mouseMoved 300 200",
+                   "mousePressed 300 200 2", "mouseReleased 300 200 2", "mouseReleased",
+                   "keyPressed 27", "exit", "destroyed"});
+}
+
+TEST_F(ProbeWindow, MouseButtonsAndDragsArriveInWindowPixels) {
+  start();
+  runFirstFrames();
+  xdotool({"mousemove", "50", "60", "click", "1", "click", "2", "click", "3", "mousedown", "1",
+           "mousemove", "70", "80", "mouseup", "1", "mousemove", "90", "95"});
+  // Nothing reaches the application once Escape is pressed, not even its release.
+  xdotool({"key", "Escape", "a"});
+  expectEndedWith({"mouseMoved 50 60",
+                   "mousePressed 50 60 0", "mouseReleased 50 60 0", "mouseReleased",
+                   "mousePressed 50 60 1", "mouseReleased 50 60 1", "mouseReleased",
+                   "mousePressed 50 60 2", "mouseReleased 50 60 2", "mouseReleased",
+                   "mousePressed 50 60 0", "mouseDragged 70 80 0",
+                   "mouseReleased 70 80 0", "mouseReleased",
+                   "mouseMoved 90 95",
+                   "keyPressed 27", "exit", "destroyed"});
+}
+
+TEST_F(ProbeWindow, ResizesAreReportedAndACloseRequestEndsAfterExit) {
+  start();
+  runFirstFrames();
+  resize(x.display(), window, 700, 500);
+  ASSERT_TRUE(probe->waitForOutput("windowResized 700 500\n", DEFAULT_TIMEOUT));
+  sendDeleteWindow(x.display(), window);
+  expectEndedWith({"windowResized 700 500", "exit", "destroyed"});
+}
+
+struct Typing {
+  const char* name;
+  const char* layout;
+  std::vector<std::string> keys;  // xdotool key names
+  Lines expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const Typing& typing) { return out << typing.name; }
+
+class ProbeTyping : public ProbeWindow, public testing::WithParamInterface<Typing> {};
+
+TEST_P(ProbeTyping, KeysArriveAsTheirCodes) {
+  start(GetParam().layout);
+  runFirstFrames();
+  std::vector<std::string> args{"key"};
+  args.insert(args.end(), GetParam().keys.begin(), GetParam().keys.end());
+  args.push_back("Escape");
+  xdotool(args);
+  Lines expected = GetParam().expected;
+  expected.insert(expected.end(), {"keyPressed 27", "exit", "destroyed"});
+  expectEndedWith(expected);
+}
+
+Lines pressAndRelease(std::initializer_list<int> codes) {
+  Lines lines;
+  for (const int code : codes) {
+    lines.push_back("keyPressed " + std::to_string(code));
+    lines.push_back("keyReleased " + std::to_string(code));
+  }
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProbeTyping,
+    testing::Values(
+        Typing{"US",
+               "us",
+               {"a", "shift+a", "BackSpace", "Delete", "Return", "Tab", "F1", "Left", "Up",
+                "Right", "Down", "KP_Add", "1"},
+               pressAndRelease({97, 65, 127, 367, 13, 9, 257, 356, 357, 358, 359, '+', '1'})},
+        // The layout's characters: z and y swap places, and o-umlaut is Latin-1 0xF6.
+        Typing{"German",
+               "de",
+               {"z", "y", "odiaeresis", "shift+odiaeresis"},
+               pressAndRelease({'z', 'y', 0xF6, 0xD6})}),
+    [](const testing::TestParamInfo<Typing>& info) { return std::string(info.param.name); });
+
+}  // namespace
