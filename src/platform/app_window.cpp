@@ -181,7 +181,10 @@ void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
   }
   g_run.heldKeys[scancode] = *code;
   g_run.app->keyPressed(*code);
-  if (*code == KEY_ESC && action == GLFW_PRESS) g_run.quitting = true;
+  if (*code == KEY_ESC && action == GLFW_PRESS) {
+    log(LogLevel::Verbose, "app is being terminated!");
+    g_run.quitting = true;
+  }
 }
 
 void onCursorPos(GLFWwindow*, double x, double y) {
