@@ -68,8 +68,8 @@ static_assert(windowing::MOD_ALT == GLFW_MOD_ALT);
 namespace {
 
 // Closing the window makes the OpenGL implementation unload its driver, and memory the driver
-// still held would then look lost to a leak checker at exit. The process ends right after a
-// window closes, so every library loaded by then stays mapped until it does.
+// still held would then look lost to a leak checker at exit. On the way out every library
+// loaded by then stays mapped until the process ends.
 void keepLoadedLibrariesUntilExit() {
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void*) {
@@ -98,7 +98,6 @@ struct AppWindow::State {
     if (currentCanvas() == canvas.get()) setCurrentCanvas(nullptr);
     canvas.reset();
     backend.reset();
-    keepLoadedLibrariesUntilExit();
     glfwDestroyWindow(window);
     window = nullptr;
     glfwTerminate();
@@ -141,6 +140,7 @@ void shutDown() {
     g_run.app->exit();
     g_run.app.reset();
   }
+  keepLoadedLibrariesUntilExit();
   if (g_window != nullptr) g_window->close();
 }
 
