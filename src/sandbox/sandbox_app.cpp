@@ -4,6 +4,7 @@
 #include "platform/app_window.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
+#include "platform/random.h"
 
 void SandboxApp::setup() {
   platform::background(0, 0, 0, 255);
@@ -37,6 +38,7 @@ void SandboxApp::keyPressed(int) {}
 
 void SandboxApp::keyReleased(int key) {
   switch (key) {
+    case platform::KEY_BACKSPACE: removeNewestCircle(); break;
     case platform::KEY_LEFT: box2d.setGravity(-10, 0); break;
     case platform::KEY_UP: box2d.setGravity(0, -10); break;
     case platform::KEY_RIGHT: box2d.setGravity(10, 0); break;
@@ -51,7 +53,21 @@ void SandboxApp::mouseDragged(int, int, int) {}
 
 void SandboxApp::mousePressed(int, int, int) {}
 
-void SandboxApp::mouseReleased(int, int, int) {}
+void SandboxApp::mouseReleased(int x, int y, int) {
+  PhysicsCircle circle;
+  const float r = platform::random(1, 5);
+  circle.setPhysics(r, 0.9f, 1);
+  // setup draws the colour from the generator after r, then makes the body at the pointer.
+  circle.setup(box2d.getWorld(), static_cast<float>(x), static_cast<float>(y), r * 20);
+  circles.push_back(circle);
+}
+
+void SandboxApp::removeNewestCircle() {
+  if (circles.empty()) return;
+  // A circle off the screen must not stay in the world as an invisible obstacle.
+  circles.back().destroy();
+  circles.pop_back();
+}
 
 void SandboxApp::dragEvent(platform::DragInfo) {}
 

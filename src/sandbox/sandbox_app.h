@@ -22,12 +22,15 @@ class SandboxApp : public platform::BaseApp {
   void draw() override;
   void windowResized(int width, int height) override;
   void keyPressed(int key) override;
-  // The arrow keys point gravity (10 m/s²) left, up, right or down.
+  // The arrow keys point gravity (10 m/s²) left, up, right or down; backspace deletes the
+  // newest circle.
   void keyReleased(int key) override;
   void mouseMoved(int x, int y) override;
   void mouseDragged(int x, int y, int button) override;
   void mousePressed(int x, int y, int button) override;
   using platform::BaseApp::mouseReleased;
+  // Any button drops a circle centred on (x, y): r = random(1, 5) gives density r and a
+  // radius of 20·r pixels.
   void mouseReleased(int x, int y, int button) override;
   void dragEvent(platform::DragInfo info) override;
   void gotMessage(platform::Message message) override;
@@ -35,4 +38,8 @@ class SandboxApp : public platform::BaseApp {
   PhysicsWorld box2d;
   // Drawn in this order, oldest first.
   std::vector<PhysicsCircle> circles;
+
+ private:
+  // Takes the newest circle and its body out of the world; nothing when there is none.
+  void removeNewestCircle();
 };
