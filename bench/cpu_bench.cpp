@@ -1,0 +1,237 @@
+// The CPU benchmarks: the app's step beside Box2D's bare step on identical scenes, the frame
+// work outside the step, and the heap allocations of a steady frame.
+//
+// A step benchmark keeps two worlds of one scene, the app's and a bare b2World built from the
+// same spawns, and steps them in lockstep, so both always go through the same states; a hash
+// of the states is compared before and after every run and shown in the label. Run with
+// repetitions (scripts/bench does) and compare the medians of the `ratio` counter.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "alloc_counter.h"
+#include "null_backend.h"
+#include "platform/canvas.h"
+#include "scene.h"
+
+namespace bench {
+namespace {
+
+// Frames run before counting allocations, so that every buffer has reached its size.
+constexpr int WARM_FRAMES = 10;
+constexpr int COUNTED_FRAMES = 60;
+
+std::string hashLabel(const b2World& world) {
+  char text[32];
+  std::snprintf(text, sizeof text, "state %016llx",
+                static_cast<unsigned long long>(stateHash(world)));
+  return text;
+}
+
+void sceneCounters(benchmark::State& state, const SceneSpec& spec, int sleeping) {
+  state.counters["circles"] = spec.circles;
+  state.counters["asleep"] = sleeping;
+  state.counters["jammed"] = overfills(spec) ? 1 : 0;
+}
+
+// One frame's drawing as the window's run loop does it, on a backend that keeps nothing.
+void drawFrame(platform::Canvas& canvas, SandboxApp& app) {
+  canvas.beginFrame(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT);
+  app.draw();
+  canvas.endFrame();
+}
+
+// The scenes of the step benchmarks, built once and kept: each run goes on from where the
+// previous one left them, with the two worlds always in the same state.
+struct ScenePair {
+  explicit ScenePair(const SceneSpec& spec)
+      : app(spec), bare(app.spawns, spec.settleFrames) {}
+  AppScene app;
+  BareScene bare;
+};
+
+ScenePair& cachedPair(const SceneSpec& spec) {
+  static std::map<std::pair<int, bool>, std::unique_ptr<ScenePair>> cache;
+  auto& slot = cache[std::make_pair(spec.circles, spec.smallOnly)];
+  if (!slot) slot = std::make_unique<ScenePair>(spec);
+  return *slot;
+}
+
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// PhysicsWorld::update (through SandboxApp::update, as the run loop calls it) against a bare
+// b2World::Step with the same arguments, frame by frame in lockstep on two worlds in the
+// same state, the order swapped every frame. Each call is timed on the thread's CPU clock.
+void stepPair(benchmark::State& state, SceneSpec spec) {
+  ScenePair& pair = cachedPair(spec);
+  b2World& ballpitWorld = *pair.app.app.box2d.getWorld();
+  if (stateHash(ballpitWorld) != stateHash(pair.bare.world)) {
+    state.SkipWithError("the two worlds are not in the same state");
+    return;
+  }
+  double ballpitS = 0;
+  double box2dS = 0;
+  bool ballpitFirst = true;
+  for (auto _ : state) {
+    if (ballpitFirst) {
+      const double t0 = threadSeconds();
+      pair.app.app.update();
+      const double t1 = threadSeconds();
+      pair.bare.step();
+      const double t2 = threadSeconds();
+      ballpitS += t1 - t0;
+      box2dS += t2 - t1;
+    } else {
+      const double t0 = threadSeconds();
+      pair.bare.step();
+      const double t1 = threadSeconds();
+      pair.app.app.update();
+      const double t2 = threadSeconds();
+      box2dS += t1 - t0;
+      ballpitS += t2 - t1;
+    }
+    ballpitFirst = !ballpitFirst;
+  }
+  if (stateHash(ballpitWorld) != stateHash(pair.bare.world)) {
+    state.SkipWithError("the two worlds went apart");
+    return;
+  }
+  using benchmark::Counter;
+  state.SetLabel(hashLabel(ballpitWorld));
+  state.counters["ballpit_us"] = Counter(1e6 * ballpitS, Counter::kAvgIterations);
+  state.counters["box2d_us"] = Counter(1e6 * box2dS, Counter::kAvgIterations);
+  state.counters["ratio"] = box2dS > 0 ? ballpitS / box2dS : 0;
+  sceneCounters(state, spec, sleepingBodies(ballpitWorld));
+}
+
+// Everything a frame does besides b2World::Step: each circle reads its body (position,
+// angle, sleep state) and records its disc, then the instruction line; the batch is handed
+// to a backend that keeps nothing.
+void frameCpu(benchmark::State& state, SandboxApp& app, int circles) {
+  NullBackend backend;
+  platform::Canvas canvas(backend);
+  platform::setCurrentCanvas(&canvas);
+  drawFrame(canvas, app);
+  for (auto _ : state) drawFrame(canvas, app);
+  state.counters["circles"] = circles;
+  state.counters["per_circle"] = benchmark::Counter(
+      circles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
+  state.counters["draw_calls"] = canvas.lastFrameStats().drawCalls;
+  platform::setCurrentCanvas(nullptr);
+  benchmark::DoNotOptimize(backend.lastX());
+}
+
+void frameCpuScene(benchmark::State& state, SceneSpec spec) {
+  AppScene scene(spec);
+  frameCpu(state, scene.app, spec.circles);
+  state.counters["asleep"] = sleepingBodies(*scene.app.box2d.getWorld());
+}
+
+void frameCpuDiscs(benchmark::State& state, int count) {
+  auto app = discScene(count, 1);
+  frameCpu(state, *app, count);
+  state.counters["asleep"] = sleepingBodies(*app->box2d.getWorld());
+}
+
+// Allocations of whole frames (update, then drawing) with a fixed set of circles, split into
+// those made inside the step and those of everything else, and beside them the bare world's
+// step, which shows what Box2D allocates by itself. Both worlds step once per frame, so they
+// stay in the same state.
+void allocations(benchmark::State& state, SceneSpec spec) {
+  if (!allocationsCounted()) {
+    state.SkipWithError("allocations are not counted in a sanitizer build");
+    return;
+  }
+  ScenePair& pair = cachedPair(spec);
+  NullBackend backend;
+  platform::Canvas canvas(backend);
+  platform::setCurrentCanvas(&canvas);
+  for (int i = 0; i < WARM_FRAMES; ++i) {
+    pair.app.app.update();
+    drawFrame(canvas, pair.app.app);
+    pair.bare.step();
+  }
+  AllocationCount inStep;
+  AllocationCount outside;
+  AllocationCount bareStep;
+  const auto add = [](AllocationCount& total, AllocationCount from, AllocationCount to) {
+    total.calls += to.calls - from.calls;
+    total.bytes += to.bytes - from.bytes;
+  };
+  for (auto _ : state) {
+    const AllocationCount start = allocationsSoFar();
+    pair.app.app.update();
+    const AllocationCount stepped = allocationsSoFar();
+    drawFrame(canvas, pair.app.app);
+    const AllocationCount drawn = allocationsSoFar();
+    pair.bare.step();
+    const AllocationCount bare = allocationsSoFar();
+    add(inStep, start, stepped);
+    add(outside, stepped, drawn);
+    add(bareStep, drawn, bare);
+  }
+  platform::setCurrentCanvas(nullptr);
+  using benchmark::Counter;
+  const auto perFrame = [](std::uint64_t total) {
+    return Counter(static_cast<double>(total), Counter::kAvgIterations);
+  };
+  state.counters["frame_allocs"] = perFrame(outside.calls);
+  state.counters["frame_bytes"] = perFrame(outside.bytes);
+  state.counters["step_allocs"] = perFrame(inStep.calls);
+  state.counters["step_bytes"] = perFrame(inStep.bytes);
+  state.counters["box2d_step_allocs"] = perFrame(bareStep.calls);
+  state.counters["box2d_step_bytes"] = perFrame(bareStep.bytes);
+  state.counters["circles"] = spec.circles;
+}
+
+std::string sceneKey(const SceneSpec& spec) {
+  return std::string(spec.smallOnly ? "small/" : "mixed/") + std::to_string(spec.circles);
+}
+
+void registerAll() {
+  for (const SceneSpec& spec : standardScenes()) {
+    const std::string key = sceneKey(spec);
+    benchmark::RegisterBenchmark(("step/" + key).c_str(), stepPair, spec)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const SceneSpec& spec : standardScenes()) {
+    benchmark::RegisterBenchmark(("frame_cpu/" + sceneKey(spec)).c_str(), frameCpuScene, spec)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("frame_cpu/text_only", frameCpuScene, SceneSpec{0, false})
+      ->Unit(benchmark::kMicrosecond);
+  for (const int count : {100, 1000, 10000}) {
+    benchmark::RegisterBenchmark(("frame_cpu/discs/" + std::to_string(count)).c_str(),
+                                 frameCpuDiscs, count)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  for (const SceneSpec& spec : standardScenes()) {
+    benchmark::RegisterBenchmark(("allocs/" + sceneKey(spec)).c_str(), allocations, spec)
+        ->Iterations(COUNTED_FRAMES)
+        ->Unit(benchmark::kMicrosecond);
+  }
+}
+
+}  // namespace
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  bench::registerAll();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,172 @@
+// Builds the benchmarks' scenes through the app and, from the same spawns, on bare Box2D.
+#include "scene.h"
+
+#include <random>
+
+#include "physics/physics_circle.h"
+#include "platform/graphics.h"
+#include "platform/random.h"
+
+namespace bench {
+namespace {
+
+constexpr float BOUNCE = 0.9f;
+constexpr float FRICTION = 1.0f;
+constexpr float PX_PER_R = 20.0f;
+
+// The pointer of a user who clicks along the top of the window so that each new circle
+// starts inside the walls.
+Spawn pointerFor(float r, std::minstd_rand& pointer) {
+  const float radiusPx = PX_PER_R * r;
+  std::uniform_real_distribution<float> x(radiusPx, WINDOW_WIDTH - radiusPx);
+  return {x(pointer), radiusPx + 20.0f, r};
+}
+
+// What mouseReleased appends, for an r already drawn.
+void addCircle(SandboxApp& app, const Spawn& spawn) {
+  PhysicsCircle circle;
+  circle.setPhysics(spawn.r, BOUNCE, FRICTION);
+  circle.setup(app.box2d.getWorld(), spawn.xPx, spawn.yPx, spawn.r * PX_PER_R);
+  app.circles.push_back(circle);
+}
+
+void mix(std::uint64_t& hash, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    hash ^= bytes[i];
+    hash *= 1099511628211ull;
+  }
+}
+
+}  // namespace
+
+std::vector<SceneSpec> standardScenes() {
+  return {{25, false}, {50, false}, {100, false}, {200, false}, {400, true}};
+}
+
+std::string sceneName(const SceneSpec& spec) {
+  return std::to_string(spec.circles) + (spec.smallOnly ? " small" : " mixed");
+}
+
+bool overfills(const SceneSpec& spec) { return !spec.smallOnly && spec.circles > 55; }
+
+AppScene::AppScene(const SceneSpec& spec) {
+  platform::setViewSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+  platform::seedRandom(spec.seed);
+  std::minstd_rand pointer(spec.seed);
+
+  app.setup();
+  // runApp's update before the loop, then the first frame's; clicks arrive only after it.
+  app.update();
+  app.update();
+  app.circles.reserve(static_cast<std::size_t>(spec.circles));
+  spawns.reserve(static_cast<std::size_t>(spec.circles));
+  for (int i = 0; i < spec.circles; ++i) {
+    const float r = spec.smallOnly ? 1.0f : platform::random(1, 5);
+    spawns.push_back(pointerFor(r, pointer));
+    addCircle(app, spawns.back());
+    app.update();
+  }
+  for (int i = 0; i < spec.settleFrames; ++i) app.update();
+}
+
+BareScene::BareScene(const std::vector<Spawn>& spawns, int settleFrames)
+    : world(b2Vec2(0.0f, 5.0f)) {
+  world.SetAllowSleeping(true);
+  world.SetGravity(b2Vec2(0.0f, 10.0f));
+
+  b2BodyDef groundDef;
+  b2Body* ground = world.CreateBody(&groundDef);
+  const float left = 0.0f;
+  const float top = 0.0f;
+  const float right = left + WINDOW_WIDTH / 30.0f;
+  const float bottom = top + WINDOW_HEIGHT / 30.0f;
+  const b2Vec2 sides[4][2] = {
+      {{right, top}, {right, bottom}},
+      {{left, top}, {left, bottom}},
+      {{left, top}, {right, top}},
+      {{left, bottom}, {right, bottom}},
+  };
+  b2EdgeShape edge;
+  for (const auto& side : sides) {
+    edge.SetTwoSided(side[0], side[1]);
+    ground->CreateFixture(&edge, 0.0f);
+  }
+
+  step();
+  step();
+  for (const Spawn& spawn : spawns) {
+    b2BodyDef bodyDef;
+    bodyDef.type = b2_dynamicBody;
+    bodyDef.position.Set(spawn.xPx / 30.0f, spawn.yPx / 30.0f);
+    b2CircleShape shape;
+    shape.m_radius = spawn.r * PX_PER_R / 30.0f;
+    b2FixtureDef fixtureDef;
+    fixtureDef.shape = &shape;
+    fixtureDef.density = spawn.r;
+    fixtureDef.friction = FRICTION;
+    fixtureDef.restitution = BOUNCE;
+    world.CreateBody(&bodyDef)->CreateFixture(&fixtureDef);
+    step();
+  }
+  for (int i = 0; i < settleFrames; ++i) step();
+}
+
+std::vector<Spawn> spawnScript(const SceneSpec& spec) {
+  SceneSpec noSettle = spec;
+  noSettle.settleFrames = 0;
+  return AppScene(noSettle).spawns;
+}
+
+std::uint64_t stateHash(const b2World& world) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
+    const b2Vec2 position = body->GetPosition();
+    const float angle = body->GetAngle();
+    const b2Vec2 velocity = body->GetLinearVelocity();
+    const float spin = body->GetAngularVelocity();
+    const bool awake = body->IsAwake();
+    mix(hash, &position, sizeof position);
+    mix(hash, &angle, sizeof angle);
+    mix(hash, &velocity, sizeof velocity);
+    mix(hash, &spin, sizeof spin);
+    mix(hash, &awake, sizeof awake);
+  }
+  return hash;
+}
+
+int sleepingBodies(const b2World& world) {
+  int count = 0;
+  for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
+    if (body->GetType() == b2_dynamicBody && !body->IsAwake()) ++count;
+  }
+  return count;
+}
+
+std::unique_ptr<SandboxApp> discScene(int count, unsigned seed, DiscPlacement placement) {
+  platform::setViewSize(WINDOW_WIDTH, WINDOW_HEIGHT);
+  platform::seedRandom(seed);
+  std::minstd_rand place(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::uniform_real_distribution<float> angle(0.0f, 2.0f * b2_pi);
+
+  auto app = std::make_unique<SandboxApp>();
+  app->setup();
+  app->circles.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const float r = platform::random(1, 5);
+    const float radiusPx = PX_PER_R * r;
+    // Inside: as the walls keep the app's circles. Anywhere: centres anywhere in the window,
+    // so that about a third of the discs cross an edge.
+    const float margin = placement == DiscPlacement::Inside ? radiusPx : 0.0f;
+    const float xPx = margin + unit(place) * (WINDOW_WIDTH - 2 * margin);
+    const float yPx = margin + unit(place) * (WINDOW_HEIGHT - 2 * margin);
+    addCircle(*app, {xPx, yPx, r});
+    b2Body* body = app->circles.back().body;
+    body->SetTransform(body->GetPosition(), angle(place));
+    if (i % 2 == 1) body->SetAwake(false);
+  }
+  return app;
+}
+
+}  // namespace bench

@@ -1,0 +1,34 @@
+// A private X server for the benchmarks that need a window: Xvfb on a display number of its
+// own choosing, started only when no DISPLAY is set, and stopped again on destruction.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace bench {
+
+class PrivateXServer {
+ public:
+  // Uses $DISPLAY when it is set; otherwise starts Xvfb (-displayfd, no TCP, one
+  // 1280 x 1024 x 24 screen) and sets DISPLAY to it for this process and its children.
+  PrivateXServer();
+  ~PrivateXServer();
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+  // False when there is no display to use; error() tells why.
+  bool ready() const { return !display_.empty(); }
+  const std::string& error() const { return error_; }
+  // ":N", the display in use.
+  const std::string& display() const { return display_; }
+  // True when this object started the server.
+  bool own() const { return server_ > 0; }
+
+ private:
+  pid_t server_ = -1;
+  std::string display_;
+  std::string error_;
+};
+
+}  // namespace bench
