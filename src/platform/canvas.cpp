@@ -1,6 +1,7 @@
 // The CPU side of drawing: transforms and colours vertices into one batch per frame.
 #include "platform/canvas.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -33,7 +34,7 @@ const UnitCircle& unitCircle() {
 }  // namespace
 
 Canvas::Canvas(RenderBackend& backend) : backend_(backend) {
-  batch_.reserve(INITIAL_BATCH_VERTICES);
+  batch_.resize(INITIAL_BATCH_VERTICES);
   matrixStack_.reserve(INITIAL_STACK_DEPTH);
   styleStack_.reserve(INITIAL_STACK_DEPTH);
 }
@@ -42,7 +43,7 @@ void Canvas::beginFrame(int framebufferWidth, int framebufferHeight, int windowW
                         int windowHeight) {
   matrix_ = Affine::identity();
   matrixStack_.clear();
-  batch_.clear();
+  batchSize_ = 0;
   frameStats_ = {};
   inFrame_ = true;
   backend_.beginFrame({framebufferWidth, framebufferHeight, static_cast<float>(windowWidth),
@@ -59,7 +60,7 @@ void Canvas::endFrame() {
 
 FrameStats Canvas::lastFrameStats() const { return lastFrameStats_; }
 
-std::span<const Vertex> Canvas::pendingVertices() const { return batch_; }
+std::span<const Vertex> Canvas::pendingVertices() const { return {batch_.data(), batchSize_}; }
 
 void Canvas::setColor(Color color) { style_.color = color; }
 
@@ -90,16 +91,16 @@ void Canvas::rotate(float degrees, float axisX, float axisY, float axisZ) {
 }
 
 void Canvas::triangle(Vec2f a, Vec2f b, Vec2f c) {
-  reserveVertices(3);
+  Vertex* out = appendVertices(3);
   const Color color = vertexColor();
   for (const Vec2f local : {a, b, c}) {
     const Vec2f p = matrix_.apply(local);
-    batch_.push_back({p.x, p.y, color});
+    *out++ = {p.x, p.y, color};
   }
 }
 
 void Canvas::circle(float x, float y, float radius) {
-  reserveVertices(CIRCLE_VERTICES);
+  Vertex* out = appendVertices(CIRCLE_VERTICES);
   const Color color = vertexColor();
   const Vec2f centre = matrix_.apply({x, y});
   // Transform each rim point once; every one of them is shared by two triangles.
@@ -110,9 +111,9 @@ void Canvas::circle(float x, float y, float radius) {
   }
   for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
     const Vec2f next = rim[(i + 1) % CIRCLE_SEGMENTS];
-    batch_.push_back({centre.x, centre.y, color});
-    batch_.push_back({rim[i].x, rim[i].y, color});
-    batch_.push_back({next.x, next.y, color});
+    out[3 * i] = {centre.x, centre.y, color};
+    out[3 * i + 1] = {rim[i].x, rim[i].y, color};
+    out[3 * i + 2] = {next.x, next.y, color};
   }
 }
 
@@ -139,17 +140,17 @@ void Canvas::drawBitmapString(std::string_view text, float x, float y) {
 }
 
 void Canvas::addQuad(float left, float top, float right, float bottom, Color color) {
-  reserveVertices(6);
+  Vertex* out = appendVertices(6);
   const Vec2f topLeft = matrix_.apply({left, top});
   const Vec2f topRight = matrix_.apply({right, top});
   const Vec2f bottomRight = matrix_.apply({right, bottom});
   const Vec2f bottomLeft = matrix_.apply({left, bottom});
-  batch_.push_back({topLeft.x, topLeft.y, color});
-  batch_.push_back({topRight.x, topRight.y, color});
-  batch_.push_back({bottomRight.x, bottomRight.y, color});
-  batch_.push_back({topLeft.x, topLeft.y, color});
-  batch_.push_back({bottomRight.x, bottomRight.y, color});
-  batch_.push_back({bottomLeft.x, bottomLeft.y, color});
+  out[0] = {topLeft.x, topLeft.y, color};
+  out[1] = {topRight.x, topRight.y, color};
+  out[2] = {bottomRight.x, bottomRight.y, color};
+  out[3] = {topLeft.x, topLeft.y, color};
+  out[4] = {bottomRight.x, bottomRight.y, color};
+  out[5] = {bottomLeft.x, bottomLeft.y, color};
 }
 
 Color Canvas::vertexColor() const {
@@ -158,17 +159,23 @@ Color Canvas::vertexColor() const {
   return color;
 }
 
-void Canvas::reserveVertices(std::size_t count) {
-  if (batch_.size() + count > BATCH_CAPACITY) flush();
+Vertex* Canvas::appendVertices(std::size_t count) {
+  if (batchSize_ + count > BATCH_CAPACITY) flush();
+  if (batchSize_ + count > batch_.size()) {
+    batch_.resize(std::min(BATCH_CAPACITY, std::max(2 * batch_.size(), batchSize_ + count)));
+  }
+  Vertex* out = batch_.data() + batchSize_;
+  batchSize_ += count;
+  return out;
 }
 
 void Canvas::flush() {
-  if (inFrame_ && !batch_.empty()) {
-    backend_.drawTriangles(batch_);
+  if (inFrame_ && batchSize_ != 0) {
+    backend_.drawTriangles(pendingVertices());
     ++frameStats_.drawCalls;
-    frameStats_.vertices += batch_.size();
+    frameStats_.vertices += batchSize_;
   }
-  batch_.clear();
+  batchSize_ = 0;
 }
 
 void setCurrentCanvas(Canvas* canvas) { g_currentCanvas = canvas; }

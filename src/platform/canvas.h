@@ -88,14 +88,18 @@ class Canvas {
   void drawBitmapString(std::string_view text, float x, float y);
 
  private:
-  // Makes room for `count` more vertices, flushing first when the batch would overflow.
-  void reserveVertices(std::size_t count);
+  // Room for `count` more vertices at the end of the batch, flushing first when the batch
+  // would overflow; the caller writes all of them.
+  Vertex* appendVertices(std::size_t count);
   void flush();
   Color vertexColor() const;
   void addQuad(float left, float top, float right, float bottom, Color color);
 
   RenderBackend& backend_;
+  // The batch is batch_[0, batchSize_). The vector is only ever grown, to the largest batch so
+  // far, so recording a vertex is a plain store: no capacity check and no construction.
   std::vector<Vertex> batch_;
+  std::size_t batchSize_ = 0;
   std::vector<Affine> matrixStack_;
   std::vector<Style> styleStack_;
   Affine matrix_;
