@@ -3,7 +3,8 @@
 //
 // A step benchmark keeps two worlds of one scene, the app's and a bare b2World built from the
 // same spawns, and steps them in lockstep, so both always go through the same states; a hash
-// of the states is compared before and after every run and shown in the label. Run with
+// of the states is compared before and after every run and shown in the label. The scenes
+// live on from run to run: later repetitions see later frames of the same scene. Run with
 // repetitions (scripts/bench does) and compare the medians of the `ratio` counter.
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,9 @@
 namespace bench {
 namespace {
 
+// Frames per run of a step benchmark: a fixed number, so that every run of scripts/bench
+// takes the scenes through the same sequence of states.
+constexpr int STEP_FRAMES = 60;
 // Frames run before counting allocations, so that every buffer has reached its size.
 constexpr int WARM_FRAMES = 10;
 constexpr int COUNTED_FRAMES = 60;
@@ -204,6 +208,7 @@ void registerAll() {
   for (const SceneSpec& spec : standardScenes()) {
     const std::string key = sceneKey(spec);
     benchmark::RegisterBenchmark(("step/" + key).c_str(), stepPair, spec)
+        ->Iterations(STEP_FRAMES)
         ->Unit(benchmark::kMicrosecond);
   }
   for (const SceneSpec& spec : standardScenes()) {
