@@ -8,8 +8,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <thread>
+#include <utility>
 
 namespace testsupport {
 namespace {
@@ -150,6 +153,46 @@ int countInsideOtherThan(const Image& image, const PixelBox& box, Rgb a, Rgb b) 
   return count;
 }
 
+std::vector<Blob> blobsOf(const Image& image, const std::function<bool(Rgb)>& wanted) {
+  // Plain pointers and bytes: a capture has nearly a million pixels and debug builds do not
+  // inline the containers' accessors.
+  const int width = image.width;
+  const int height = image.height;
+  const Rgb* pixels = image.pixels.data();
+  std::vector<std::uint8_t> seenStore(image.pixels.size(), 0);
+  std::uint8_t* seen = seenStore.data();
+  std::vector<int> pending;
+  std::vector<Blob> blobs;
+  for (int start = 0; start < width * height; ++start) {
+    const Rgb first = pixels[start];
+    if (seen[start] != 0 || (first.r | first.g | first.b) == 0 || !wanted(first)) continue;
+    const Rgb colour = pixels[start];
+    Blob blob{colour, 0, {start % width, start / width, start % width, start / width}};
+    seen[start] = 1;
+    pending.assign(1, start);
+    while (!pending.empty()) {
+      const int at = pending.back();
+      pending.pop_back();
+      const int x = at % width;
+      const int y = at / width;
+      ++blob.pixels;
+      blob.box = {std::min(blob.box.left, x), std::min(blob.box.top, y),
+                  std::max(blob.box.right, x), std::max(blob.box.bottom, y)};
+      const auto visit = [&](int next) {
+        if (seen[next] != 0 || !(pixels[next] == colour)) return;
+        seen[next] = 1;
+        pending.push_back(next);
+      };
+      if (x > 0) visit(at - 1);
+      if (x + 1 < width) visit(at + 1);
+      if (y > 0) visit(at - width);
+      if (y + 1 < height) visit(at + width);
+    }
+    blobs.push_back(blob);
+  }
+  return blobs;
+}
+
 std::optional<Window> findWindow(Display* display, const std::string& className, pid_t pid) {
   Window root = 0;
   Window parent = 0;
@@ -205,12 +248,29 @@ std::optional<Image> capture(Display* display, Window window) {
                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (ximage == nullptr) return std::nullopt;
   Image image{width, height, {}};
-  image.pixels.reserve(static_cast<std::size_t>(width * height));
+  image.pixels.resize(static_cast<std::size_t>(width * height));
+  Rgb* out = image.pixels.data();
+  // Reading 32-bit pixels in the machine's own byte order straight from the data is many times
+  // faster than XGetPixel, which matters to tests that capture in a loop.
+  const bool direct = ximage->bits_per_pixel == 32 &&
+                      ximage->byte_order == (std::endian::native == std::endian::little
+                                                 ? LSBFirst
+                                                 : MSBFirst) &&
+                      ximage->red_mask == 0xff0000 && ximage->green_mask == 0xff00 &&
+                      ximage->blue_mask == 0xff;
   for (int y = 0; y < height; ++y) {
+    const char* row = ximage->data + static_cast<std::ptrdiff_t>(y) * ximage->bytes_per_line;
     for (int x = 0; x < width; ++x) {
+      if (direct) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+        *out++ = {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                  static_cast<std::uint8_t>(pixel)};
+        continue;
+      }
       const unsigned long pixel = XGetPixel(ximage, x, y);
-      image.pixels.push_back({channel(pixel, ximage->red_mask), channel(pixel, ximage->green_mask),
-                              channel(pixel, ximage->blue_mask)});
+      *out++ = {channel(pixel, ximage->red_mask), channel(pixel, ximage->green_mask),
+                channel(pixel, ximage->blue_mask)};
     }
   }
   XDestroyImage(ximage);

@@ -86,6 +86,22 @@ int countOutside(const Image& image, const PixelBox& box, Rgb colour);
 // How many pixels inside `box` are neither `a` nor `b`.
 int countInsideOtherThan(const Image& image, const PixelBox& box, Rgb a, Rgb b);
 
+// A 4-connected region of pixels of one exact colour.
+struct Blob {
+  Rgb colour;
+  int pixels = 0;
+  PixelBox box{0, 0, -1, -1};
+  int width() const { return box.right - box.left + 1; }
+  int height() const { return box.bottom - box.top + 1; }
+  // The middle of the box in window coordinates, where pixel x spans x to x + 1.
+  double centreX() const { return (box.left + box.right + 1) / 2.0; }
+  double centreY() const { return (box.top + box.bottom + 1) / 2.0; }
+};
+
+// Every blob of a colour that `wanted` accepts, in the order of their first pixel (row by row).
+// Black, the background, is never asked about and never makes a blob.
+std::vector<Blob> blobsOf(const Image& image, const std::function<bool(Rgb)>& wanted);
+
 // The viewable top-level window of WM_CLASS `className` whose _NET_WM_PID is `pid`.
 std::optional<Window> findWindow(Display* display, const std::string& className, pid_t pid);
 // findWindow, retried until it succeeds or `timeout` passes.

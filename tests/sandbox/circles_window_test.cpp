@@ -1,0 +1,464 @@
+// Circles in the real program's window: mouse releases drop them, arrow keys send them to the
+// walls, backspace takes the newest away and resting piles turn paler. Real XTEST input, the X
+// server's pixels, and every run ends with Escape, status 0 and nothing printed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "x_session.h"
+
+namespace {
+
+using namespace testsupport;
+
+// Where the instruction line may paint, as in window_test.cpp.
+PixelBox textBox(int height) { return {20, height - 31, 20 + 93 * 8 - 1, height - 18}; }
+
+// An awake circle is painted (0, 255, blueLevel).
+bool isAwakeColour(Rgb pixel) { return pixel.r == 0 && pixel.g == 255; }
+// A sleeping one has white at alpha 100 over that: red 100/255 of 255, green still 255.
+bool isPaleColour(Rgb pixel) { return pixel.r >= 99 && pixel.r <= 101 && pixel.g == 255; }
+bool isCircleColour(Rgb pixel) { return isAwakeColour(pixel) || isPaleColour(pixel); }
+// The blue of (0, 255, blue) under white at alpha 100.
+int paleBlue(int blue) { return static_cast<int>(std::lround(100 + blue * 155.0 / 255.0)); }
+
+// Whether two colours are those of one circle, each awake or asleep.
+bool sameCircleColour(Rgb a, Rgb b) {
+  if (!isCircleColour(a) || !isCircleColour(b)) return false;
+  if (isAwakeColour(a) && isAwakeColour(b)) return a.b == b.b;
+  if (isPaleColour(a) && isPaleColour(b)) return std::abs(a.b - b.b) <= 1;
+  const Rgb awake = isAwakeColour(a) ? a : b;
+  const Rgb pale = isAwakeColour(a) ? b : a;
+  return std::abs(paleBlue(awake.b) - pale.b) <= 1;
+}
+
+std::vector<Blob> circleBlobs(const Image& image) { return blobsOf(image, isCircleColour); }
+
+// The one circle on the screen, if there is exactly one blob of circle colours.
+std::optional<Blob> onlyCircle(const Image& image) {
+  const auto blobs = circleBlobs(image);
+  if (blobs.size() != 1) return std::nullopt;
+  return blobs.front();
+}
+
+// A whole disc of 20 to 100 pixels radius, drawn as a 20-sided polygon that may have turned: as
+// wide as it is high to a few pixels, and filling about π/4 of its box. A disc cut by the
+// window's edge or by another shape fails.
+testing::AssertionResult isWholeDisc(const Blob& blob) {
+  const double fill = blob.pixels / (std::numbers::pi * blob.width() * blob.height() / 4);
+  if (blob.width() < 39 || blob.width() > 201 || std::abs(blob.width() - blob.height()) > 3 ||
+      fill < 0.90 || fill > 1.06) {
+    return testing::AssertionFailure()
+           << blob.width() << " x " << blob.height() << " pixels at (" << blob.box.left << ", "
+           << blob.box.top << "), filled to " << fill << " of a circle";
+  }
+  return testing::AssertionSuccess();
+}
+
+// How many pixels are neither black nor `allowed`, leaving out the instruction line's box.
+int strayPixels(const Image& image, const std::function<bool(Rgb)>& allowed) {
+  const PixelBox text = textBox(image.height);
+  int count = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const Rgb pixel = image.at(x, y);
+      if (!text.contains(x, y) && pixel != BLACK && !allowed(pixel)) ++count;
+    }
+  }
+  return count;
+}
+
+enum class Wall { Left, Top, Right, Bottom };
+
+std::ostream& operator<<(std::ostream& out, Wall wall) {
+  constexpr const char* names[] = {"left", "top", "right", "bottom"};
+  return out << names[static_cast<int>(wall)];
+}
+
+// Pixels between the blob and the window's edge along `wall`.
+int gapTo(const Image& image, const Blob& blob, Wall wall) {
+  switch (wall) {
+    case Wall::Left: return blob.box.left;
+    case Wall::Top: return blob.box.top;
+    case Wall::Right: return image.width - 1 - blob.box.right;
+    case Wall::Bottom: return image.height - 1 - blob.box.bottom;
+  }
+  return -1;
+}
+
+// The blob is a whole disc touching the window's edge along `wall`: a ball at rest against a
+// wall keeps hopping a pixel or two at this step length.
+bool againstWall(const Image& image, const Blob& blob, Wall wall) {
+  return isWholeDisc(blob) && gapTo(image, blob, wall) <= 2;
+}
+
+// The blob whose middle is within a pixel of column `x`.
+std::optional<Blob> circleAtColumn(const std::vector<Blob>& blobs, double x) {
+  for (const Blob& blob : blobs) {
+    if (std::abs(blob.centreX() - x) <= 1) return blob;
+  }
+  return std::nullopt;
+}
+
+std::string describe(const std::vector<Blob>& blobs) {
+  std::string text = std::to_string(blobs.size()) + " blobs:";
+  for (const Blob& blob : blobs) {
+    text += " (" + std::to_string(blob.colour.r) + "," + std::to_string(blob.colour.g) + "," +
+            std::to_string(blob.colour.b) + ") " + std::to_string(blob.width()) + "x" +
+            std::to_string(blob.height()) + " at " + std::to_string(blob.box.left) + "," +
+            std::to_string(blob.box.top) + ";";
+  }
+  return text;
+}
+
+struct Point {
+  int x;
+  int y;
+};
+
+class CirclesWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x.ready()) << x.error();
+    app = std::make_unique<Process>(std::vector<std::string>{BALLPIT_EXECUTABLE},
+                                    x.environment());
+    ASSERT_TRUE(app->started()) << "cannot start " << BALLPIT_EXECUTABLE;
+    const auto found = waitForWindow(x.display(), "ballpit", app->pid());
+    ASSERT_TRUE(found.has_value()) << "no window; the program: " << app->waitForExit(0ms)
+                                   << "; its errors: " << app->standardError();
+    window = *found;
+    // Mouse releases count only once the first frame is drawn; the white line shows it is.
+    ASSERT_TRUE(waitForImage(x.display(), window,
+                             [](const Image& image) { return boundsOf(image, WHITE).has_value(); }))
+        << "no frame with the instruction line; the program: " << app->waitForExit(0ms);
+    focus(x.display(), window);
+  }
+
+  // Whatever the test did, Escape still ends the program with status 0, and it never printed.
+  void TearDown() override {
+    if (window == 0) return;
+    focus(x.display(), window);
+    EXPECT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
+    EXPECT_EQ(app->waitForExit(DEFAULT_TIMEOUT), "exit status 0");
+    EXPECT_EQ(app->standardOutput(), "");
+    EXPECT_EQ(app->standardError(), "");
+  }
+
+  void xdotool(const std::vector<std::string>& args) {
+    ASSERT_EQ(x.xdotool(args), "exit status 0") << "xdotool with " << args.front();
+  }
+
+  void click(Point at, int button = 1) {
+    xdotool({"mousemove", std::to_string(at.x), std::to_string(at.y), "click",
+             std::to_string(button)});
+  }
+
+  std::optional<Image> waitFor(const std::function<bool(const Image&)>& done,
+                               std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+    return waitForImage(x.display(), window, done, timeout);
+  }
+
+  // Captures until `holds` is true of `times` captures in a row, and gives back the last one:
+  // a circle that bounces passes a wall now and then, one that rests stays there.
+  std::optional<Image> waitUntilSteady(const std::function<bool(const Image&)>& holds,
+                                       int times = 3,
+                                       std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
+    int inARow = 0;
+    return waitFor(
+        [&](const Image& image) {
+          inARow = holds(image) ? inARow + 1 : 0;
+          return inARow >= times;
+        },
+        timeout);
+  }
+
+  // Waits for the lone circle to rest against `wall`, and gives it back.
+  std::optional<Blob> waitForOnlyCircleAgainst(Wall wall) {
+    std::string last = "no capture";
+    const auto image = waitUntilSteady([&](const Image& shot) {
+      const auto blobs = circleBlobs(shot);
+      last = describe(blobs);
+      return blobs.size() == 1 && againstWall(shot, blobs.front(), wall);
+    });
+    if (!image) {
+      ADD_FAILURE() << "the circle never came to the " << wall << " wall; last seen " << last;
+      return std::nullopt;
+    }
+    return onlyCircle(*image);
+  }
+
+  std::string program() { return app->running() ? "running" : app->waitForExit(0ms); }
+
+  XServer x;
+  std::unique_ptr<Process> app;  // after the server, so it goes first
+  Window window = 0;
+};
+
+// Each disc starts centred on the pointer. It falls at once, so the capture may come a few
+// frames late; across gravity it never moves, and along gravity it never moves backwards.
+struct DropCase {
+  const char* name;
+  std::vector<std::string> keysBefore;
+  Point at;
+  bool gravityAlongY;
+};
+
+std::ostream& operator<<(std::ostream& out, const DropCase& drop) { return out << drop.name; }
+
+class CirclesWindowDrop : public CirclesWindow, public testing::WithParamInterface<DropCase> {};
+
+TEST_P(CirclesWindowDrop, LeftClickDropsAGreenToCyanDiscCentredOnThePointer) {
+  const DropCase& drop = GetParam();
+  if (!drop.keysBefore.empty()) {
+    std::vector<std::string> args{"key"};
+    args.insert(args.end(), drop.keysBefore.begin(), drop.keysBefore.end());
+    xdotool(args);
+  }
+  click(drop.at);
+  const auto image = waitFor([](const Image& shot) {
+    return std::ranges::any_of(shot.pixels, isAwakeColour);
+  });
+  ASSERT_TRUE(image.has_value()) << "no disc appeared; the program: " << program();
+
+  const auto blobs = circleBlobs(*image);
+  ASSERT_EQ(blobs.size(), 1u) << describe(blobs);
+  const Blob& disc = blobs.front();
+  EXPECT_TRUE(isAwakeColour(disc.colour)) << describe(blobs);
+  EXPECT_TRUE(isWholeDisc(disc));
+  EXPECT_EQ(strayPixels(*image, [&](Rgb pixel) { return pixel == disc.colour; }), 0)
+      << "other colours beside the disc";
+  EXPECT_EQ(countInsideOtherThan(*image, textBox(image->height), BLACK, WHITE), 0);
+  if (drop.gravityAlongY) {
+    EXPECT_NEAR(disc.centreX(), drop.at.x, 1.0);
+    EXPECT_GE(disc.centreY(), drop.at.y - 1.0);
+  } else {
+    EXPECT_NEAR(disc.centreY(), drop.at.y, 1.0);
+    EXPECT_LE(disc.centreX(), drop.at.x + 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gravity, CirclesWindowDrop,
+    testing::Values(DropCase{"Down", {}, {900, 120}, true},
+                    DropCase{"Left", {"Left"}, {900, 300}, false}),
+    [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CirclesWindow, ADroppedCircleComesDownOntoTheFloor) {
+  click({900, 450});
+  const auto disc = waitForOnlyCircleAgainst(Wall::Bottom);
+  ASSERT_TRUE(disc.has_value());
+  // Nothing pushed it sideways on the way.
+  EXPECT_NEAR(disc->centreX(), 900, 1.0);
+}
+
+// Each arrow key turns gravity towards its side: a circle dropped 121 pixels from that wall,
+// where without the key it would fall somewhere else, comes to rest against it.
+struct WallCase {
+  const char* name;
+  std::vector<std::string> keys;  // the last is the one under test
+  Point at;
+  Wall wall;
+};
+
+std::ostream& operator<<(std::ostream& out, const WallCase& wall) { return out << wall.name; }
+
+class CirclesWindowGravity : public CirclesWindow, public testing::WithParamInterface<WallCase> {
+};
+
+TEST_P(CirclesWindowGravity, AnArrowKeyTurnsGravityTowardsItsWall) {
+  const WallCase& test = GetParam();
+  std::vector<std::string> keys{"key"};
+  keys.insert(keys.end(), test.keys.begin(), test.keys.end());
+  xdotool(keys);
+  click(test.at);
+  const auto disc = waitForOnlyCircleAgainst(test.wall);
+  ASSERT_TRUE(disc.has_value());
+  // It went straight there.
+  if (test.wall == Wall::Left || test.wall == Wall::Right) {
+    EXPECT_NEAR(disc->centreY(), test.at.y, 1.0);
+  } else {
+    EXPECT_NEAR(disc->centreX(), test.at.x, 1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CirclesWindowGravity,
+    testing::Values(
+        // Away from the instruction line, which would hide part of the disc.
+        WallCase{"Left", {"Left"}, {121, 300}, Wall::Left},
+        WallCase{"Up", {"Up"}, {512, 121}, Wall::Top},
+        WallCase{"Right", {"Right"}, {1023 - 121, 300}, Wall::Right},
+        // Up first, so that Down has something to turn back.
+        WallCase{"Down", {"Up", "Down"}, {900, 767 - 121}, Wall::Bottom}),
+    [](const testing::TestParamInfo<WallCase>& info) { return std::string(info.param.name); });
+
+class CirclesWindowButton : public CirclesWindow, public testing::WithParamInterface<int> {};
+
+TEST_P(CirclesWindowButton, ReleasingTheButtonDropsACircle) {
+  click({900, 120}, GetParam());
+  const auto image = waitFor([](const Image& shot) {
+    const auto disc = onlyCircle(shot);
+    return disc && isWholeDisc(*disc);
+  });
+  EXPECT_TRUE(image.has_value()) << "no disc appeared; the program: " << program();
+}
+
+// xdotool's numbering: 1 left, 2 middle, 3 right.
+std::string buttonName(const testing::TestParamInfo<int>& info) {
+  constexpr const char* names[] = {"", "Left", "Middle", "Right"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, CirclesWindowButton, testing::Values(1, 2, 3), buttonName);
+
+struct NoReleaseCase {
+  const char* name;
+  std::vector<std::string> input;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoReleaseCase& test) { return out << test.name; }
+
+class CirclesWindowNoRelease : public CirclesWindow,
+                               public testing::WithParamInterface<NoReleaseCase> {};
+
+TEST_P(CirclesWindowNoRelease, AddsNoCircle) {
+  click({900, 450});
+  const auto reference = waitFor([](const Image& shot) {
+    const auto disc = onlyCircle(shot);
+    return disc && isWholeDisc(*disc);
+  });
+  ASSERT_TRUE(reference.has_value()) << "the reference circle never appeared";
+  const Blob dropped = *onlyCircle(*reference);
+  xdotool(GetParam().input);
+  // Sent after the mouse input, so once the reference circle has climbed from below the middle
+  // to the ceiling, the program has handled that input and drawn dozens of frames since: a
+  // circle made by it would be on the screen.
+  xdotool({"key", "Up"});
+  std::string last;
+  const auto risen = waitFor([&](const Image& shot) {
+    const auto blobs = circleBlobs(shot);
+    last = describe(blobs);
+    return std::ranges::any_of(blobs, [&](const Blob& blob) {
+      return sameCircleColour(blob.colour, dropped.colour) && isWholeDisc(blob) &&
+             blob.box.top <= 20;
+    });
+  });
+  ASSERT_TRUE(risen.has_value()) << "the reference circle never rose; last seen " << last;
+  const auto blobs = circleBlobs(*risen);
+  ASSERT_EQ(blobs.size(), 1u) << describe(blobs);
+  EXPECT_NEAR(blobs.front().pixels, dropped.pixels, dropped.pixels / 20);
+  EXPECT_EQ(strayPixels(*risen, isCircleColour), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, CirclesWindowNoRelease,
+    testing::Values(NoReleaseCase{"PressAlone", {"mousemove", "300", "200", "mousedown", "1"}},
+                    NoReleaseCase{"Drag",
+                                  {"mousemove", "300", "200", "mousedown", "3", "mousemove",
+                                   "400", "250", "mousemove", "500", "300"}}),
+    [](const testing::TestParamInfo<NoReleaseCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
+  // Gravity up keeps the discs clear of the instruction line; each rises straight up, so its
+  // column tells which is which even if both drew the same blue.
+  xdotool({"key", "Up"});
+  click({250, 150});
+  const auto first = waitFor([](const Image& shot) {
+    const auto disc = onlyCircle(shot);
+    return disc && isWholeDisc(*disc);
+  });
+  ASSERT_TRUE(first.has_value()) << "the first circle never appeared";
+  const Blob older = *onlyCircle(*first);
+  click({750, 150});
+  std::optional<Blob> newer;
+  std::string last;
+  ASSERT_TRUE(waitFor([&](const Image& image) {
+    const auto blobs = circleBlobs(image);
+    last = describe(blobs);
+    const auto left = circleAtColumn(blobs, 250);
+    newer = circleAtColumn(blobs, 750);
+    return blobs.size() == 2 && left && newer && isWholeDisc(*left) && isWholeDisc(*newer) &&
+           newer->box.top <= 20;
+  })) << "the second circle never rose beside the first; last seen "
+      << last;
+
+  xdotool({"key", "BackSpace"});
+  const auto after = waitFor([](const Image& image) { return circleBlobs(image).size() == 1; });
+  ASSERT_TRUE(after.has_value()) << "the newest circle is still drawn";
+  const auto blobs = circleBlobs(*after);
+  const auto kept = circleAtColumn(blobs, 250);
+  ASSERT_TRUE(kept.has_value()) << describe(blobs);
+  EXPECT_TRUE(isWholeDisc(*kept));
+  EXPECT_NEAR(kept->pixels, older.pixels, older.pixels / 20);
+  EXPECT_TRUE(sameCircleColour(kept->colour, older.colour)) << describe({older, *kept});
+  if (!sameCircleColour(newer->colour, older.colour)) {
+    EXPECT_EQ(blobsOf(*after, [&](Rgb pixel) { return sameCircleColour(pixel, newer->colour); })
+                  .size(),
+              0u)
+        << "the newest circle's colour is still on the screen";
+  }
+
+  // Straight up into the place the removed circle held. Had its body stayed, this one would
+  // stop under it, at least the removed disc's height below the ceiling.
+  click({750, 600});
+  std::string seen;
+  EXPECT_TRUE(waitFor([&](const Image& image) {
+    const auto blobs = circleBlobs(image);
+    const auto arrived = circleAtColumn(blobs, 750);
+    seen = describe(blobs);
+    return blobs.size() == 2 && arrived && isWholeDisc(*arrived) &&
+           arrived->box.top < newer->height() / 2;
+  })) << "the circle dropped where the removed one lay stopped short of the ceiling; last seen "
+      << seen;
+}
+
+TEST_F(CirclesWindow, ARestingPileIsDrawnPaler) {
+  // Six circles into the bottom-right corner, clear of the instruction line: a pile whose
+  // bodies soon fall asleep, where a lone circle would keep hopping.
+  xdotool({"mousemove", "964", "600", "click", "1", "mousemove", "964", "400", "click", "1",
+           "mousemove", "964", "200", "click", "1", "mousemove", "824", "600", "click", "1",
+           "mousemove", "824", "300", "click", "1", "mousemove", "904", "100", "click", "1"});
+  // Every circle is awake when it is made, and long enough to be captured so.
+  std::set<int> awakeBlues;
+  std::optional<Blob> pale;
+  const auto image = waitFor(
+      [&](const Image& shot) {
+        for (const Blob& blob : circleBlobs(shot)) {
+          if (isAwakeColour(blob.colour)) awakeBlues.insert(blob.colour.b);
+          if (isPaleColour(blob.colour) && isWholeDisc(blob)) pale = blob;
+        }
+        return pale.has_value();
+      },
+      60s);
+  ASSERT_TRUE(image.has_value()) << "no whole pale disc; awake blues seen: "
+                                 << awakeBlues.size();
+  EXPECT_NEAR(pale->colour.r, 100, 1);
+  EXPECT_EQ(pale->colour.g, 255);
+  EXPECT_TRUE(std::ranges::any_of(awakeBlues, [&](int blue) {
+    return std::abs(paleBlue(blue) - pale->colour.b) <= 1;
+  })) << "pale blue " << int{pale->colour.b} << " is no circle's blue under white";
+  EXPECT_EQ(strayPixels(*image, isCircleColour), 0) << "other colours than circles, awake or pale";
+
+  // An arrow key wakes every body: the pile lifts off to the ceiling and none is pale.
+  xdotool({"key", "Up"});
+  EXPECT_TRUE(waitFor([](const Image& shot) {
+    const auto blobs = circleBlobs(shot);
+    return std::ranges::none_of(blobs, [](const Blob& blob) { return isPaleColour(blob.colour); }) &&
+           std::ranges::any_of(blobs, [](const Blob& blob) { return blob.box.top <= 2; });
+  })) << "the pale circles did not wake and rise";
+}
+
+}  // namespace
