@@ -1,0 +1,101 @@
+// Drives SandboxApp without a window the way the run loop does, from a stream of platform
+// events, and checks after each one that its world is still sound. The fuzz target, the
+// soak and the bad-input tests all go through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/canvas.h"
+#include "platform/render_backend.h"
+#include "sandbox/sandbox_app.h"
+
+namespace reliability {
+
+// One thing the window system can hand the application.
+struct Event {
+  enum class Kind : std::uint8_t {
+    MouseReleased,  // x, y, button: mouseReleased(x, y, button), then mouseReleased()
+    MousePressed,   // x, y, button
+    MouseMoved,     // x, y
+    MouseDragged,   // x, y, button
+    KeyPressed,     // code
+    KeyReleased,    // code
+    Resized,        // x = width, y = height (window pixels)
+    Frame,          // update, then draw into a frame
+  };
+  Kind kind = Kind::Frame;
+  int x = 0;
+  int y = 0;
+  int code = 0;  // the mouse button or the key code
+
+  friend bool operator==(const Event&, const Event&) = default;
+};
+
+// The byte stream's format, one event after another; an event cut short by the end of the
+// stream is dropped. Integers are little-endian.
+//   op % 8 == 0  release, window-range pointer: int16 x, int16 y, uint8 button % 8
+//   op % 8 == 1  release, any pointer: int32 x, int32 y, uint8 button % 8
+//   op % 8 == 2  press: int16 x, int16 y, uint8 button % 8
+//   op % 8 == 3  pointer motion: int16 x, int16 y, uint8 b; a drag with button b % 8 when
+//                b >= 128, otherwise a move
+//   op % 8 == 4  key press: uint16 code % 512
+//   op % 8 == 5  key release: uint16 code % 512
+//   op % 8 == 6  resize: uint16 width % 32768, uint16 height % 32768 (X11's range, 0 for a
+//                minimised window)
+//   op % 8 == 7  frames: 1 + (op / 8) % 8 of them
+std::vector<Event> decodeEvents(std::span<const std::uint8_t> bytes);
+// The inverse, for writing seed inputs and scripts: `events` in the format above (frames
+// one per op).
+std::vector<std::uint8_t> encodeEvents(std::span<const Event> events);
+
+// Takes every frame from the canvas and keeps only what the checks need: whether all
+// vertices were finite, and the box of the opaque white ones (the instruction line; circles
+// are green to cyan and the sleep overlay is translucent).
+class CheckingBackend final : public platform::RenderBackend {
+ public:
+  void beginFrame(const platform::FrameSetup& setup) override;
+  void drawTriangles(std::span<const platform::Vertex> vertices) override;
+  void endFrame() override {}
+
+  bool allFinite = true;
+  bool anyWhite = false;
+  float whiteLeft = 0, whiteTop = 0, whiteRight = 0, whiteBottom = 0;
+};
+
+// Owns one SandboxApp set up on a 1024 x 768 view, with the process-wide drawing, view size,
+// random generator and log sink pointed at this driver while it lives (so one at a time).
+class SandboxDriver {
+ public:
+  explicit SandboxDriver(unsigned seed = 1);
+  ~SandboxDriver();
+  SandboxDriver(const SandboxDriver&) = delete;
+  SandboxDriver& operator=(const SandboxDriver&) = delete;
+
+  // Hands the event to the application as the run loop would.
+  void apply(const Event& event);
+  // What is wrong now, one line per broken rule, or "" when all hold:
+  //   every circle has a body that is in the world, no two share one, the world holds
+  //   exactly the circles and the walls, every body's position, angle and velocity are
+  //   finite, nothing was printed, and the last frame drew only finite vertices with the
+  //   instruction line 20 pixels above the view's bottom.
+  std::string problems();
+
+  SandboxApp& app() { return *app_; }
+  std::size_t framesDrawn() const { return frames_; }
+
+ private:
+  CheckingBackend backend_;
+  platform::Canvas canvas_{backend_};
+  std::string printed_;
+  std::unique_ptr<SandboxApp> app_;
+  std::size_t frames_ = 0;
+  std::string frameProblem_;
+  std::vector<const b2Body*> bodies_;  // reused by problems()
+};
+
+}  // namespace reliability

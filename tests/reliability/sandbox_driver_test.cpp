@@ -1,0 +1,86 @@
+// The event format and the driver's checks: each check must catch what it is there to catch.
+#include "sandbox_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace {
+
+using reliability::Event;
+using reliability::SandboxDriver;
+using Kind = Event::Kind;
+
+TEST(EventFormat, EveryKindSurvivesTheRoundTripAndACutEventIsDropped) {
+  const std::vector<Event> events = {
+      {Kind::MouseReleased, 12, -7, 2},          {Kind::MouseReleased, INT_MIN, INT_MAX, 7},
+      {Kind::MousePressed, -32768, 32767, 1},    {Kind::MouseMoved, 5, 6, 0},
+      {Kind::MouseDragged, -1, 900, 3},          {Kind::KeyPressed, 0, 0, 511},
+      {Kind::KeyReleased, 0, 0, 127},            {Kind::Resized, 32767, 0, 0},
+      {Kind::Frame, 0, 0, 0},
+  };
+  auto bytes = reliability::encodeEvents(events);
+  EXPECT_EQ(reliability::decodeEvents(bytes), events);
+
+  bytes.pop_back();  // the frame
+  bytes.pop_back();  // half of the resize
+  EXPECT_EQ(reliability::decodeEvents(bytes),
+            std::vector<Event>(events.begin(), events.end() - 2));
+}
+
+TEST(EventFormat, OneOpByteCanStandForUpToEightFrames) {
+  const std::vector<std::uint8_t> bytes = {7, 7 + 8 * 7, 7 + 8 * 8};
+  EXPECT_EQ(reliability::decodeEvents(bytes).size(), 1u + 8u + 1u);
+}
+
+class DriverChecks : public testing::Test {
+ protected:
+  void addCircles() {
+    for (int x : {200, 500, 800}) driver.apply({Kind::MouseReleased, x, 300, 0});
+    driver.apply({Kind::Frame});
+    ASSERT_EQ(driver.problems(), "");
+  }
+  SandboxDriver driver;
+};
+
+TEST_F(DriverChecks, ABodyGoneBehindTheAppsBackIsCaught) {
+  addCircles();
+  b2Body* body = driver.app().circles[1].body;
+  driver.app().box2d.getWorld()->DestroyBody(body);
+  EXPECT_NE(driver.problems().find("a circle's body is not in the world"), std::string::npos);
+  EXPECT_NE(driver.problems().find("3 bodies for 3 circles"), std::string::npos);
+  driver.app().circles.erase(driver.app().circles.begin() + 1);
+  EXPECT_EQ(driver.problems(), "");
+}
+
+TEST_F(DriverChecks, TwoCirclesOnOneBodyAreCaught) {
+  addCircles();
+  driver.app().circles.push_back(driver.app().circles.front());
+  EXPECT_NE(driver.problems().find("two circles share a body"), std::string::npos);
+  driver.app().circles.pop_back();
+  EXPECT_EQ(driver.problems(), "");
+}
+
+TEST_F(DriverChecks, ABodyNobodyKnowsOfIsCaught) {
+  addCircles();
+  b2BodyDef def;
+  driver.app().box2d.getWorld()->CreateBody(&def);
+  EXPECT_NE(driver.problems().find("5 bodies for 3 circles"), std::string::npos);
+}
+
+TEST_F(DriverChecks, ABodyThatIsNotFiniteIsCaught) {
+  addCircles();
+  driver.app().circles[0].body->SetLinearVelocity({0, std::numeric_limits<float>::infinity()});
+  EXPECT_NE(driver.problems().find("is not finite"), std::string::npos);
+}
+
+TEST_F(DriverChecks, AnythingPrintedIsCaught) {
+  platform::log(platform::LogLevel::Warning, "careful");
+  EXPECT_EQ(driver.problems(), "printed: ballpit: WARNING: careful\n");
+}
+
+}  // namespace
