@@ -33,8 +33,9 @@ using reliability::SandboxDriver;
 using Kind = Event::Kind;
 
 constexpr int FRAMES = 100'000;
-// A cycle fills the world up to MAX_CIRCLES, then empties it again.
-constexpr int CYCLE_FRAMES = 2'000;
+// A cycle fills the world up to MAX_CIRCLES, then empties it again; the soak ends while it
+// fills, so that circles are still present at the end.
+constexpr int CYCLE_FRAMES = 3'000;
 constexpr std::size_t MAX_CIRCLES = 40;
 // Box2D's small-object allocator takes memory in 16 KiB chunks and keeps them for reuse, so
 // a pile that happens to touch in more places than any before may cost a chunk or two more
