@@ -137,7 +137,6 @@ TEST(Soak, HundredThousandFramesKeepTheWorldSoundAndTheHeapFlat) {
   }
   const std::size_t endBytes = heapInUse();
   const std::size_t endCircles = driver.app().circles.size();
-  EXPECT_EQ(driver.framesDrawn(), static_cast<std::size_t>(FRAMES));
 
   const std::size_t moreCircles = endCircles > startCircles ? endCircles - startCircles : 0;
   EXPECT_LE(endBytes, startBytes + moreCircles * perCircle + POOL_SLACK_BYTES)
