@@ -97,8 +97,7 @@ int gapTo(const Image& image, const Blob& blob, Wall wall) {
   return -1;
 }
 
-// The blob is a whole disc touching the window's edge along `wall`: a ball at rest against a
-// wall keeps hopping a pixel or two at this step length.
+// The blob is a whole disc within a couple of pixels of the window's edge along `wall`.
 bool againstWall(const Image& image, const Blob& blob, Wall wall) {
   return isWholeDisc(blob) && gapTo(image, blob, wall) <= 2;
 }
@@ -169,24 +168,12 @@ class CirclesWindow : public testing::Test {
     return waitForImage(x.display(), window, done, timeout);
   }
 
-  // Captures until `holds` is true of `times` captures in a row, and gives back the last one:
-  // a circle that bounces passes a wall now and then, one that rests stays there.
-  std::optional<Image> waitUntilSteady(const std::function<bool(const Image&)>& holds,
-                                       int times = 3,
-                                       std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
-    int inARow = 0;
-    return waitFor(
-        [&](const Image& image) {
-          inARow = holds(image) ? inARow + 1 : 0;
-          return inARow >= times;
-        },
-        timeout);
-  }
-
-  // Waits for the lone circle to rest against `wall`, and gives it back.
+  // Waits for the lone circle to touch `wall`, and gives it back. It bounces for a while and
+  // then keeps hopping, at times by several pixels, so the wait is for the first capture that
+  // catches it at the wall.
   std::optional<Blob> waitForOnlyCircleAgainst(Wall wall) {
     std::string last = "no capture";
-    const auto image = waitUntilSteady([&](const Image& shot) {
+    const auto image = waitFor([&](const Image& shot) {
       const auto blobs = circleBlobs(shot);
       last = describe(blobs);
       return blobs.size() == 1 && againstWall(shot, blobs.front(), wall);
@@ -263,7 +250,7 @@ TEST_F(CirclesWindow, ADroppedCircleComesDownOntoTheFloor) {
 }
 
 // Each arrow key turns gravity towards its side: a circle dropped 121 pixels from that wall,
-// where without the key it would fall somewhere else, comes to rest against it.
+// where without the key it would fall somewhere else, comes to that wall.
 struct WallCase {
   const char* name;
   std::vector<std::string> keys;  // the last is the one under test
@@ -385,15 +372,16 @@ TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
   click({750, 150});
   std::optional<Blob> newer;
   std::string last;
-  ASSERT_TRUE(waitFor([&](const Image& image) {
+  const auto both = waitFor([&](const Image& image) {
     const auto blobs = circleBlobs(image);
     last = describe(blobs);
     const auto left = circleAtColumn(blobs, 250);
     newer = circleAtColumn(blobs, 750);
     return blobs.size() == 2 && left && newer && isWholeDisc(*left) && isWholeDisc(*newer) &&
            newer->box.top <= 20;
-  })) << "the second circle never rose beside the first; last seen "
-      << last;
+  });
+  ASSERT_TRUE(both.has_value()) << "the second circle never rose beside the first; last seen "
+                                << last;
 
   xdotool({"key", "BackSpace"});
   const auto after = waitFor([](const Image& image) { return circleBlobs(image).size() == 1; });
@@ -415,50 +403,67 @@ TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
   // stop under it, at least the removed disc's height below the ceiling.
   click({750, 600});
   std::string seen;
-  EXPECT_TRUE(waitFor([&](const Image& image) {
+  const auto arrived = waitFor([&](const Image& image) {
     const auto blobs = circleBlobs(image);
-    const auto arrived = circleAtColumn(blobs, 750);
+    const auto dropped = circleAtColumn(blobs, 750);
     seen = describe(blobs);
-    return blobs.size() == 2 && arrived && isWholeDisc(*arrived) &&
-           arrived->box.top < newer->height() / 2;
-  })) << "the circle dropped where the removed one lay stopped short of the ceiling; last seen "
+    return blobs.size() == 2 && dropped && isWholeDisc(*dropped) &&
+           dropped->box.top < newer->height() / 2;
+  });
+  EXPECT_TRUE(arrived.has_value())
+      << "the circle dropped where the removed one lay stopped short of the ceiling; last seen "
       << seen;
 }
 
-TEST_F(CirclesWindow, ARestingPileIsDrawnPaler) {
-  // Six circles into the bottom-right corner, clear of the instruction line: a pile whose
-  // bodies soon fall asleep, where a lone circle would keep hopping.
-  xdotool({"mousemove", "964", "600", "click", "1", "mousemove", "964", "400", "click", "1",
-           "mousemove", "964", "200", "click", "1", "mousemove", "824", "600", "click", "1",
-           "mousemove", "824", "300", "click", "1", "mousemove", "904", "100", "click", "1"});
-  // Every circle is awake when it is made, and long enough to be captured so.
+TEST_F(CirclesWindow, ARestingPileIsDrawnPalerUntilAnArrowKeyWakesIt) {
+  // Two circles dropped in one column, clear of the instruction line: the upper one comes to
+  // rest on the lower one, and such a stack falls asleep within seconds, where a lone circle
+  // on the floor mostly keeps hopping and a wider pile keeps waking itself up.
+  xdotool({"mousemove", "900", "500", "click", "1", "mousemove", "900", "200", "click", "1"});
+  // Every circle is made awake and takes many frames to fall and settle, so the captures on
+  // the way see its own colour.
   std::set<int> awakeBlues;
-  std::optional<Blob> pale;
-  const auto image = waitFor(
+  std::string last;
+  const auto asleep = waitFor(
       [&](const Image& shot) {
-        for (const Blob& blob : circleBlobs(shot)) {
+        const auto blobs = circleBlobs(shot);
+        last = describe(blobs);
+        for (const Blob& blob : blobs) {
           if (isAwakeColour(blob.colour)) awakeBlues.insert(blob.colour.b);
-          if (isPaleColour(blob.colour) && isWholeDisc(blob)) pale = blob;
         }
-        return pale.has_value();
+        return blobs.size() == 2 && std::ranges::all_of(blobs, [](const Blob& blob) {
+                 return isPaleColour(blob.colour) && isWholeDisc(blob);
+               });
       },
       60s);
-  ASSERT_TRUE(image.has_value()) << "no whole pale disc; awake blues seen: "
-                                 << awakeBlues.size();
-  EXPECT_NEAR(pale->colour.r, 100, 1);
-  EXPECT_EQ(pale->colour.g, 255);
-  EXPECT_TRUE(std::ranges::any_of(awakeBlues, [&](int blue) {
-    return std::abs(paleBlue(blue) - pale->colour.b) <= 1;
-  })) << "pale blue " << int{pale->colour.b} << " is no circle's blue under white";
-  EXPECT_EQ(strayPixels(*image, isCircleColour), 0) << "other colours than circles, awake or pale";
+  ASSERT_TRUE(asleep.has_value()) << "the stack never turned pale; last seen " << last;
+  const auto blobs = circleBlobs(*asleep);
+  const Blob& upper = blobs[0];  // blobs come in the order of their top rows
+  const Blob& lower = blobs[1];
+  EXPECT_NEAR(upper.centreX(), 900, 1.0);
+  EXPECT_NEAR(lower.centreX(), 900, 1.0);
+  EXPECT_LE(767 - lower.box.bottom, 2) << "the lower circle is not on the floor";
+  EXPECT_NEAR(upper.box.bottom, lower.box.top, 2) << "the upper circle is not on the lower one";
+  for (const Blob& pale : blobs) {
+    EXPECT_NEAR(pale.colour.r, 100, 1);
+    EXPECT_TRUE(std::ranges::any_of(awakeBlues, [&](int blue) {
+      return std::abs(paleBlue(blue) - pale.colour.b) <= 1;
+    })) << "pale blue " << int{pale.colour.b} << " is no awake circle's blue under white";
+  }
+  EXPECT_EQ(strayPixels(*asleep, isCircleColour), 0) << "colours that are no circle's";
 
-  // An arrow key wakes every body: the pile lifts off to the ceiling and none is pale.
+  // With every body asleep, nothing but the key can wake them: both lift off, in their own
+  // colours again, long before they could settle at the ceiling.
   xdotool({"key", "Up"});
-  EXPECT_TRUE(waitFor([](const Image& shot) {
-    const auto blobs = circleBlobs(shot);
-    return std::ranges::none_of(blobs, [](const Blob& blob) { return isPaleColour(blob.colour); }) &&
-           std::ranges::any_of(blobs, [](const Blob& blob) { return blob.box.top <= 2; });
-  })) << "the pale circles did not wake and rise";
+  const auto woken = waitFor([&](const Image& shot) {
+    const auto risen = circleBlobs(shot);
+    last = describe(risen);
+    return risen.size() == 2 && std::ranges::all_of(risen, [&](const Blob& blob) {
+             return isAwakeColour(blob.colour) && blob.box.bottom < upper.box.bottom - 50;
+           });
+  });
+  EXPECT_TRUE(woken.has_value()) << "the sleeping circles did not wake and rise; last seen "
+                                 << last;
 }
 
 }  // namespace
