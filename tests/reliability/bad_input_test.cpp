@@ -106,6 +106,10 @@ struct Size {
   int height;
 };
 
+std::ostream& operator<<(std::ostream& out, const Size& size) {
+  return out << size.width << " x " << size.height;
+}
+
 class ExtremeView : public testing::TestWithParam<Size> {};
 
 // The driver checks after each frame that the line lies 20 pixels above the bottom.
