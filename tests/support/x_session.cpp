@@ -252,10 +252,8 @@ std::optional<Image> capture(Display* display, Window window) {
   Rgb* out = image.pixels.data();
   // Reading 32-bit pixels in the machine's own byte order straight from the data is many times
   // faster than XGetPixel, which matters to tests that capture in a loop.
-  const bool direct = ximage->bits_per_pixel == 32 &&
-                      ximage->byte_order == (std::endian::native == std::endian::little
-                                                 ? LSBFirst
-                                                 : MSBFirst) &&
+  const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  const bool direct = ximage->bits_per_pixel == 32 && ximage->byte_order == nativeOrder &&
                       ximage->red_mask == 0xff0000 && ximage->green_mask == 0xff00 &&
                       ximage->blue_mask == 0xff;
   for (int y = 0; y < height; ++y) {
