@@ -192,8 +192,9 @@ class CirclesWindow : public testing::Test {
   Window window = 0;
 };
 
-// Each disc starts centred on the pointer. It falls at once, so the capture may come a few
-// frames late; across gravity it never moves, and along gravity it never moves backwards.
+// Each disc starts centred on the pointer. It falls at once and the first capture that shows
+// it may come dozens of frames late, but across gravity it never moves and along gravity it
+// never moves backwards: each row pins one coordinate to the pixel.
 struct DropCase {
   const char* name;
   std::vector<std::string> keysBefore;
