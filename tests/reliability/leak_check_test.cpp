@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "process.h"
+#include "sandbox_session.h"
 #include "x_session.h"
 
 namespace {
@@ -17,22 +18,17 @@ using namespace testsupport;
 class LeakCheckOfTheRealProgram : public testing::TestWithParam<const char*> {};
 
 TEST_P(LeakCheckOfTheRealProgram, RunsAtTheExit) {
-  XServer x;
-  ASSERT_TRUE(x.ready()) << x.error();
-  std::vector<std::string> env = x.environment();
-  env.push_back("LSAN_OPTIONS=use_globals=0:use_stacks=0:use_registers=0:use_tls=0");
-  Process app({BALLPIT_EXECUTABLE}, env);
-  ASSERT_TRUE(app.started());
-  const auto window = waitForWindow(x.display(), "ballpit", app.pid());
-  ASSERT_TRUE(window.has_value()) << "no window; its errors: " << app.standardError();
-  ASSERT_TRUE(waitForImage(x.display(), *window,
-                           [](const Image& i) { return boundsOf(i, WHITE).has_value(); }));
+  SandboxSession session(BALLPIT_EXECUTABLE,
+                         {"LSAN_OPTIONS=use_globals=0:use_stacks=0:use_registers=0:use_tls=0"});
+  ASSERT_TRUE(session.start());
+  ASSERT_TRUE(session.waitForFirstFrame());
   if (std::string(GetParam()) == "Escape") {
-    focus(x.display(), *window);
-    ASSERT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
+    session.focus();
+    ASSERT_EQ(session.x().xdotool({"key", "Escape"}), "exit status 0");
   } else {
-    sendDeleteWindow(x.display(), *window);
+    sendDeleteWindow(session.display(), session.window());
   }
+  Process& app = session.app();
   EXPECT_NE(app.waitForExit(60s), "exit status 0");
   EXPECT_NE(app.standardError().find("ERROR: LeakSanitizer: detected memory leaks"),
             std::string::npos)

@@ -4,11 +4,11 @@
 // sanitizer build that also means no sanitizer report).
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "process.h"
+#include "sandbox_session.h"
 #include "x_session.h"
 
 namespace {
@@ -81,19 +81,12 @@ bool showsCircles(const Image& image) {
 class WindowStorm : public testing::TestWithParam<const char*> {};
 
 TEST_P(WindowStorm, HundredsOfClicksAndKeysThenTheProgramEndsCleanly) {
-  XServer x;
-  ASSERT_TRUE(x.ready()) << x.error();
-  Process app({BALLPIT_EXECUTABLE}, x.environment());
-  ASSERT_TRUE(app.started());
-  const auto window = waitForWindow(x.display(), "ballpit", app.pid());
-  ASSERT_TRUE(window.has_value()) << "no window; the program: " << app.waitForExit(0ms)
-                                  << "; its errors: " << app.standardError();
-  ASSERT_TRUE(waitForImage(x.display(), *window,
-                           [](const Image& i) { return boundsOf(i, WHITE).has_value(); }))
-      << "no first frame";
-  focus(x.display(), *window);
+  SandboxSession session(BALLPIT_EXECUTABLE);
+  ASSERT_TRUE(session.startFocused());
+  const XServer& x = session.x();
+  const Window window = session.window();
 
-  const Storm storm = makeStorm(*window);
+  const Storm storm = makeStorm(window);
   std::vector<std::string> argv{"/usr/bin/xdotool"};
   argv.insert(argv.end(), storm.args.begin(), storm.args.end());
   ASSERT_EQ(runToEnd(argv, x.environment(), 120s), "exit status 0");
@@ -102,21 +95,19 @@ TEST_P(WindowStorm, HundredsOfClicksAndKeysThenTheProgramEndsCleanly) {
   RecordProperty("releases_outside", storm.releasesOutside);
 
   // Still running and drawing at the new size, with circles from the storm on the screen.
-  const auto image = waitForImage(x.display(), *window, [](const Image& i) {
+  const auto image = waitForImage(x.display(), window, [](const Image& i) {
     return i.width == 800 && i.height == 600 && showsCircles(i);
   }, 60s);
   ASSERT_TRUE(image.has_value()) << "no frame with circles; the program: "
-                                 << app.waitForExit(0ms) << "; its errors: "
-                                 << app.standardError();
+                                 << session.app().waitForExit(0ms) << "; its errors: "
+                                 << session.app().standardError();
 
   if (std::string(GetParam()) == "Escape") {
     ASSERT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
   } else {
-    sendDeleteWindow(x.display(), *window);
+    sendDeleteWindow(x.display(), window);
   }
-  EXPECT_EQ(app.waitForExit(60s), "exit status 0");
-  EXPECT_EQ(app.standardOutput(), "");
-  EXPECT_EQ(app.standardError(), "");
+  session.expectEndedSilently(60s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, WindowStorm, testing::Values("Escape", "CloseRequest"),

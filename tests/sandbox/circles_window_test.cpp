@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <ostream>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "process.h"
+#include "sandbox_session.h"
 #include "x_session.h"
 
 namespace {
@@ -128,30 +128,15 @@ struct Point {
 
 class CirclesWindow : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(x.ready()) << x.error();
-    app = std::make_unique<Process>(std::vector<std::string>{BALLPIT_EXECUTABLE},
-                                    x.environment());
-    ASSERT_TRUE(app->started()) << "cannot start " << BALLPIT_EXECUTABLE;
-    const auto found = waitForWindow(x.display(), "ballpit", app->pid());
-    ASSERT_TRUE(found.has_value()) << "no window; the program: " << app->waitForExit(0ms)
-                                   << "; its errors: " << app->standardError();
-    window = *found;
-    // Mouse releases count only once the first frame is drawn; the white line shows it is.
-    ASSERT_TRUE(waitForImage(x.display(), window,
-                             [](const Image& image) { return boundsOf(image, WHITE).has_value(); }))
-        << "no frame with the instruction line; the program: " << app->waitForExit(0ms);
-    focus(x.display(), window);
-  }
+  // Mouse releases count only once the first frame is drawn; the white line shows it is.
+  void SetUp() override { ASSERT_TRUE(session.startFocused()); }
 
   // Whatever the test did, Escape still ends the program with status 0, and it never printed.
   void TearDown() override {
-    if (window == 0) return;
-    focus(x.display(), window);
+    if (session.window() == 0) return;
+    session.focus();
     EXPECT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
-    EXPECT_EQ(app->waitForExit(DEFAULT_TIMEOUT), "exit status 0");
-    EXPECT_EQ(app->standardOutput(), "");
-    EXPECT_EQ(app->standardError(), "");
+    session.expectEndedSilently();
   }
 
   void xdotool(const std::vector<std::string>& args) {
@@ -165,7 +150,7 @@ class CirclesWindow : public testing::Test {
 
   std::optional<Image> waitFor(const std::function<bool(const Image&)>& done,
                                std::chrono::milliseconds timeout = DEFAULT_TIMEOUT) {
-    return waitForImage(x.display(), window, done, timeout);
+    return waitForImage(x.display(), session.window(), done, timeout);
   }
 
   // Waits for the lone circle to touch `wall`, and gives it back. It bounces for a while and
@@ -185,11 +170,8 @@ class CirclesWindow : public testing::Test {
     return onlyCircle(*image);
   }
 
-  std::string program() { return app->running() ? "running" : app->waitForExit(0ms); }
-
-  XServer x;
-  std::unique_ptr<Process> app;  // after the server, so it goes first
-  Window window = 0;
+  SandboxSession session{BALLPIT_EXECUTABLE};
+  const XServer& x = session.x();
 };
 
 // Each disc starts centred on the pointer. It falls at once and the first capture that shows
@@ -217,7 +199,7 @@ TEST_P(CirclesWindowDrop, LeftClickDropsAGreenToCyanDiscCentredOnThePointer) {
   const auto image = waitFor([](const Image& shot) {
     return std::ranges::any_of(shot.pixels, isAwakeColour);
   });
-  ASSERT_TRUE(image.has_value()) << "no disc appeared; the program: " << program();
+  ASSERT_TRUE(image.has_value()) << "no disc appeared; the program: " << session.programState();
 
   const auto blobs = circleBlobs(*image);
   ASSERT_EQ(blobs.size(), 1u) << describe(blobs);
@@ -299,7 +281,7 @@ TEST_P(CirclesWindowButton, ReleasingTheButtonDropsACircle) {
     const auto disc = onlyCircle(shot);
     return disc && isWholeDisc(*disc);
   });
-  EXPECT_TRUE(image.has_value()) << "no disc appeared; the program: " << program();
+  EXPECT_TRUE(image.has_value()) << "no disc appeared; the program: " << session.programState();
 }
 
 // xdotool's numbering: 1 left, 2 middle, 3 right.

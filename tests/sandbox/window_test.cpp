@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "process.h"
+#include "sandbox_session.h"
 #include "x_session.h"
 
 namespace {
@@ -17,8 +17,6 @@ using namespace testsupport;
 // Where the instruction line may paint: 93 characters of 8 pixels from x = 20, the font's
 // rows from 11 above to 2 below the baseline at height - 20.
 PixelBox textBox(int height) { return {20, height - 31, 20 + 93 * 8 - 1, height - 18}; }
-
-bool showsWhite(const Image& image) { return boundsOf(image, WHITE).has_value(); }
 
 // Black everywhere but in the text box, only black and white in it, and the white spread
 // over the whole line: it starts in the first character cell and, unless the window cuts the
@@ -40,35 +38,18 @@ void expectOnlyTheInstructionLine(const Image& image) {
 class SandboxWindow : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(x.ready()) << x.error();
-    app = std::make_unique<Process>(std::vector<std::string>{BALLPIT_EXECUTABLE},
-                                    x.environment());
-    ASSERT_TRUE(app->started()) << "cannot start " << BALLPIT_EXECUTABLE;
-    const auto found = waitForWindow(x.display(), "ballpit", app->pid());
-    ASSERT_TRUE(found.has_value()) << "no window; the program: " << app->waitForExit(0ms)
-                                   << "; its errors: " << app->standardError();
-    window = *found;
+    ASSERT_TRUE(session.start());
+    window = session.window();
   }
 
-  // The first capture that shows any white, i.e. a frame with the instruction line; it also
-  // tells that the run loop is going.
+  // The first frame with the instruction line; empty, after a failure, if none came.
   Image waitForFirstFrame() {
-    const auto image = waitForImage(x.display(), window, showsWhite);
-    if (!image) {
-      ADD_FAILURE() << "no frame with white pixels; the program: " << app->waitForExit(0ms);
-      return {};
-    }
-    return *image;
+    EXPECT_TRUE(session.waitForFirstFrame());
+    return session.firstFrame();
   }
 
-  void expectEndedSilently() {
-    EXPECT_EQ(app->waitForExit(DEFAULT_TIMEOUT), "exit status 0");
-    EXPECT_EQ(app->standardOutput(), "");
-    EXPECT_EQ(app->standardError(), "");
-  }
-
-  XServer x;
-  std::unique_ptr<Process> app;  // after the server, so it goes first
+  SandboxSession session{BALLPIT_EXECUTABLE};
+  const XServer& x = session.x();
   Window window = 0;
 };
 
@@ -103,10 +84,10 @@ TEST_P(SandboxWindowResized, KeepsTheLine20PixelsAboveTheNewBottom) {
            white->top >= height - 31;
   });
   ASSERT_TRUE(image.has_value()) << "the line never reached the new bottom; the program: "
-                                 << app->waitForExit(0ms);
+                                 << session.app().waitForExit(0ms);
   expectOnlyTheInstructionLine(*image);
-  EXPECT_EQ(app->standardOutput(), "");
-  EXPECT_EQ(app->standardError(), "");
+  EXPECT_EQ(session.app().standardOutput(), "");
+  EXPECT_EQ(session.app().standardError(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SandboxWindowResized,
@@ -132,9 +113,9 @@ class SandboxWindowEnding : public SandboxWindow, public testing::WithParamInter
 
 TEST_P(SandboxWindowEnding, EndsWithStatusZeroAndPrintsNothing) {
   waitForFirstFrame();
-  focus(x.display(), window);
+  session.focus();
   ASSERT_EQ(GetParam().act(x, window), "");
-  expectEndedSilently();
+  session.expectEndedSilently();
 }
 
 INSTANTIATE_TEST_SUITE_P(
