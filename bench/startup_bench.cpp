@@ -7,16 +7,16 @@
 // process; run with repetitions and random interleaving (scripts/bench does) for medians.
 #include <benchmark/benchmark.h>
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -26,6 +26,7 @@
 
 #include "startup_colours.h"
 #include "x_server.h"
+#include "x_session.h"
 
 extern char** environ;
 
@@ -43,88 +44,43 @@ Display* g_display = nullptr;
 // A window that goes away while it is being read makes requests fail; that is a failed poll.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
-std::optional<unsigned long> windowPid(Window window) {
-  static const Atom pidAtom = XInternAtom(g_display, "_NET_WM_PID", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(g_display, window, pidAtom, 0, 1, False, XA_CARDINAL,
-                                        &type, &format, &count, &remaining, &data);
-  std::optional<unsigned long> pid;
-  if (status == Success && data != nullptr && format == 32 && count == 1) {
-    pid = *reinterpret_cast<unsigned long*>(data);
-  }
-  if (data != nullptr) XFree(data);
-  return pid;
-}
-
-// The top-level window of process `pid`, if it has one yet.
+// The top-level window of process `pid`, if it has one yet. Only the _NET_WM_PID of each is
+// read, one request per window and poll, where the tests' findWindow also asks for the map
+// state and the class.
 std::optional<Window> findWindow(pid_t pid) {
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(g_display, DefaultRootWindow(g_display), &root, &parent, &children, &count) ==
-      0) {
-    return std::nullopt;
+  for (const Window window : testsupport::topLevelWindows(g_display)) {
+    if (testsupport::windowPid(g_display, window) == pid) return window;
   }
-  std::optional<Window> found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    if (windowPid(children[i]) == static_cast<unsigned long>(pid)) found = children[i];
-  }
-  if (children != nullptr) XFree(children);
-  return found;
+  return std::nullopt;
 }
 
-struct Patch {
-  int x;
-  int y;
-  int width;
-  int height;
-};
-
-// Whether the pixels of `patch` in `window` pass `test`; false when they cannot be read.
-bool patchShows(Window window, Patch patch, const std::function<bool(XImage*)>& test) {
-  XImage* image = XGetImage(g_display, window, patch.x, patch.y,
-                            static_cast<unsigned>(patch.width),
-                            static_cast<unsigned>(patch.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return false;
-  const bool shows = test(image);
-  XDestroyImage(image);
-  return shows;
-}
-
-unsigned long pixelOf(Rgb colour) {
-  return (static_cast<unsigned long>(colour.r) << 16) |
-         (static_cast<unsigned long>(colour.g) << 8) | static_cast<unsigned long>(colour.b);
+// Whether the pixels of `patch` in `window` pass `test`; false when they cannot be read. A
+// small patch rather than the whole window, which would take far longer than POLL_INTERVAL.
+bool patchShows(Window window, testsupport::PixelBox patch,
+                const std::function<bool(const testsupport::Image&)>& test) {
+  const auto image = testsupport::capture(g_display, window, patch);
+  return image && test(*image);
 }
 
 // The instruction line's first words: glyph rows 737 to 750 from x = 20 on.
 bool showsInstructionLine(Window window) {
-  return patchShows(window, {20, 736, 120, 16}, [](XImage* image) {
-    for (int y = 0; y < image->height; ++y) {
-      for (int x = 0; x < image->width; ++x) {
-        if ((XGetPixel(image, x, y) & 0xffffff) == 0xffffff) return true;
-      }
-    }
-    return false;
+  return patchShows(window, {20, 736, 139, 751}, [](const testsupport::Image& image) {
+    return std::ranges::find(image.pixels, testsupport::WHITE) != image.pixels.end();
   });
 }
 
 bool showsBaselineClear(Window window) {
-  return patchShows(window, {500, 380, 16, 16}, [](XImage* image) {
-    const unsigned long expected = pixelOf(BASELINE_CLEAR);
-    for (int y = 0; y < image->height; ++y) {
-      for (int x = 0; x < image->width; ++x) {
-        if ((XGetPixel(image, x, y) & 0xffffff) != expected) return false;
-      }
-    }
-    return true;
+  return patchShows(window, {500, 380, 515, 395}, [](const testsupport::Image& image) {
+    const testsupport::Rgb expected{static_cast<std::uint8_t>(BASELINE_CLEAR.r),
+                                    static_cast<std::uint8_t>(BASELINE_CLEAR.g),
+                                    static_cast<std::uint8_t>(BASELINE_CLEAR.b)};
+    return std::ranges::all_of(image.pixels,
+                               [&](testsupport::Rgb pixel) { return pixel == expected; });
   });
 }
 
+// Its own posix_spawn rather than the tests' Process: that one adds pipes and a reader thread
+// to every start, inside the timed span.
 pid_t spawn(const char* path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

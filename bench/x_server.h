@@ -2,9 +2,10 @@
 // own choosing, started only when no DISPLAY is set, and stopped again on destruction.
 #pragma once
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "x_session.h"
 
 namespace bench {
 
@@ -23,10 +24,10 @@ class PrivateXServer {
   // ":N", the display in use.
   const std::string& display() const { return display_; }
   // True when this object started the server.
-  bool own() const { return server_ > 0; }
+  bool own() const { return server_ != nullptr; }
 
  private:
-  pid_t server_ = -1;
+  std::unique_ptr<testsupport::Xvfb> server_;
   std::string display_;
   std::string error_;
 };

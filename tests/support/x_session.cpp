@@ -75,8 +75,7 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-XServer::XServer() {
-  XSetErrorHandler(ignoreXError);
+Xvfb::Xvfb() {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     error_ = "no pipe for -displayfd";
@@ -96,16 +95,27 @@ XServer::XServer() {
     return;
   }
   name_ = ":" + *number;
-  display_ = XOpenDisplay(name_.c_str());
-  if (display_ == nullptr) error_ = "cannot connect to Xvfb on " + name_;
 }
 
-XServer::~XServer() {
-  if (display_ != nullptr) XCloseDisplay(display_);
+Xvfb::~Xvfb() {
   if (server_ && server_->started()) {
     server_->signal(SIGTERM);
     server_->waitForExit(DEFAULT_TIMEOUT);
   }
+}
+
+XServer::XServer() {
+  XSetErrorHandler(ignoreXError);
+  if (!server_.ready()) {
+    error_ = server_.error();
+    return;
+  }
+  display_ = XOpenDisplay(name().c_str());
+  if (display_ == nullptr) error_ = "cannot connect to Xvfb on " + name();
+}
+
+XServer::~XServer() {
+  if (display_ != nullptr) XCloseDisplay(display_);
 }
 
 std::string XServer::xdotool(const std::vector<std::string>& args) const {
@@ -193,27 +203,34 @@ std::vector<Blob> blobsOf(const Image& image, const std::function<bool(Rgb)>& wa
   return blobs;
 }
 
-std::optional<Window> findWindow(Display* display, const std::string& className, pid_t pid) {
+std::vector<Window> topLevelWindows(Display* display) {
   Window root = 0;
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-    return std::nullopt;
+    return {};
   }
-  std::optional<Window> found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
-    if (attributes.map_state != IsViewable) continue;
-    if (!hasClass(display, children[i], className)) continue;
-    if (cardinalProperty(display, children[i], "_NET_WM_PID") != static_cast<unsigned long>(pid)) {
-      continue;
-    }
-    found = children[i];
-  }
+  std::vector<Window> windows(children, children + count);
   if (children != nullptr) XFree(children);
-  return found;
+  return windows;
+}
+
+std::optional<pid_t> windowPid(Display* display, Window window) {
+  const auto pid = cardinalProperty(display, window, "_NET_WM_PID");
+  if (!pid) return std::nullopt;
+  return static_cast<pid_t>(*pid);
+}
+
+std::optional<Window> findWindow(Display* display, const std::string& className, pid_t pid) {
+  for (const Window window : topLevelWindows(display)) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0) continue;
+    if (attributes.map_state != IsViewable) continue;
+    if (!hasClass(display, window, className)) continue;
+    if (windowPid(display, window) == pid) return window;
+  }
+  return std::nullopt;
 }
 
 std::optional<Window> waitForWindow(Display* display, const std::string& className, pid_t pid,
@@ -243,8 +260,13 @@ std::optional<std::string> windowTitle(Display* display, Window window) {
 std::optional<Image> capture(Display* display, Window window) {
   const auto size = windowSize(display, window);
   if (!size) return std::nullopt;
-  const auto [width, height] = *size;
-  XImage* ximage = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+  return capture(display, window, PixelBox{0, 0, size->first - 1, size->second - 1});
+}
+
+std::optional<Image> capture(Display* display, Window window, const PixelBox& box) {
+  const int width = box.right - box.left + 1;
+  const int height = box.bottom - box.top + 1;
+  XImage* ximage = XGetImage(display, window, box.left, box.top, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (ximage == nullptr) return std::nullopt;
   Image image{width, height, {}};

@@ -23,7 +23,27 @@ using namespace std::chrono_literals;
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = 20s;
 
 // Xvfb on a display number of its own choosing (-displayfd), without TCP, with one
-// 1280 x 1024 x 24 screen, and a connection of the test to it. Stopped on destruction.
+// 1280 x 1024 x 24 screen. Stopped on destruction.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  // False when the server did not come up; error() tells why.
+  bool ready() const { return !name_.empty(); }
+  const std::string& error() const { return error_; }
+  // ":N".
+  const std::string& name() const { return name_; }
+
+ private:
+  std::unique_ptr<Process> server_;
+  std::string name_;
+  std::string error_;
+};
+
+// An Xvfb and a connection of the test to it.
 class XServer {
  public:
   XServer();
@@ -35,18 +55,17 @@ class XServer {
   bool ready() const { return display_ != nullptr; }
   const std::string& error() const { return error_; }
   // ":N".
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return server_.name(); }
   Display* display() const { return display_; }
   // This process's environment with DISPLAY set to this server.
-  std::vector<std::string> environment() const { return environmentWithDisplay(name_); }
+  std::vector<std::string> environment() const { return environmentWithDisplay(name()); }
 
   // Runs xdotool on this server with `args` (XTEST input goes to the focused window) and
   // gives its waitForExit result.
   std::string xdotool(const std::vector<std::string>& args) const;
 
  private:
-  std::unique_ptr<Process> server_;
-  std::string name_;
+  Xvfb server_;
   std::string error_;
   Display* display_ = nullptr;
 };
@@ -102,6 +121,10 @@ struct Blob {
 // Black, the background, is never asked about and never makes a blob.
 std::vector<Blob> blobsOf(const Image& image, const std::function<bool(Rgb)>& wanted);
 
+// The children of the root window, bottom first; empty if they cannot be listed.
+std::vector<Window> topLevelWindows(Display* display);
+// The process id the window's _NET_WM_PID holds, or nothing if it is unset.
+std::optional<pid_t> windowPid(Display* display, Window window);
 // The viewable top-level window of WM_CLASS `className` whose _NET_WM_PID is `pid`.
 std::optional<Window> findWindow(Display* display, const std::string& className, pid_t pid);
 // findWindow, retried until it succeeds or `timeout` passes.
@@ -114,6 +137,8 @@ std::optional<std::pair<int, int>> windowSize(Display* display, Window window);
 std::optional<std::string> windowTitle(Display* display, Window window);
 // The window's pixels as the X server holds them, or nothing if they cannot be read.
 std::optional<Image> capture(Display* display, Window window);
+// The pixels of `box` (window coordinates, inside the window), or nothing if they cannot be read.
+std::optional<Image> capture(Display* display, Window window, const PixelBox& box);
 // Captures until `done` holds for a capture (given back) or `timeout` passes (nothing).
 std::optional<Image> waitForImage(Display* display, Window window,
                                   const std::function<bool(const Image&)>& done,
