@@ -298,12 +298,19 @@ TEST(PhysicsWorldTest, ContactsRaiseBeginAndEndWithTheWorldAsSender) {
   }
 }
 
-TEST(PhysicsWorldTest, ContactArgsCarryTheContactsFixturesInOrder) {
-  PhysicsWorld world;
+// Gravity 10 down in 1024 x 768 bounds and a circle of 30 pixels radius placed on the floor,
+// stepped once so that its contact with the floor exists. The circle's body is `world`'s.
+PhysicsCircle restOnTheFloor(PhysicsWorld& world) {
   makeWorld(world, 0, 10);
   world.createBounds(0, 0, 1024, 768);
   PhysicsCircle circle = dropCircle(world, 300, 768 - 30, 30);
   world.update();
+  return circle;
+}
+
+TEST(PhysicsWorldTest, ContactArgsCarryTheContactsFixturesInOrder) {
+  PhysicsWorld world;
+  PhysicsCircle circle = restOnTheFloor(world);
   b2Contact* contact = world.getWorld()->GetContactList();
   ASSERT_NE(contact, nullptr);
 
@@ -321,10 +328,7 @@ TEST(PhysicsWorldTest, ContactArgsCarryTheContactsFixturesInOrder) {
 
 TEST(PhysicsWorldTest, DestroyingATouchingBodyRaisesEndContact) {
   PhysicsWorld world;
-  makeWorld(world, 0, 10);
-  world.createBounds(0, 0, 1024, 768);
-  PhysicsCircle circle = dropCircle(world, 300, 768 - 30, 30);
-  world.update();
+  PhysicsCircle circle = restOnTheFloor(world);
   ASSERT_TRUE(world.getWorld()->GetContactList()->IsTouching());
 
   ContactRecorder recorder(world);
