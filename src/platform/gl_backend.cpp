@@ -6,13 +6,17 @@
 #include <GL/glext.h>
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace platform {
 namespace {
 
-static_assert(sizeof(Vertex) == 12, "the GL vertex layout assumes packed 2 floats + RGBA8");
-static_assert(offsetof(Vertex, color) == 8);
+// A Vertex in the buffer: x and y as floats, then the colour as four bytes.
+static_assert(std::is_standard_layout_v<Vertex> && sizeof(Vertex) == 12,
+              "the GL vertex layout assumes packed 2 floats + RGBA8");
+constexpr std::size_t POSITION_BYTE = 0;
+constexpr std::size_t COLOR_BYTE = 2 * sizeof(float);
 
 constexpr GLsizei STRIDE = sizeof(Vertex);
 
@@ -78,9 +82,9 @@ void GlBackend::drawTriangles(std::span<const Vertex> vertices) {
                GL_STREAM_DRAW);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(2, GL_FLOAT, STRIDE, reinterpret_cast<const void*>(offsetof(Vertex, x)));
+  glVertexPointer(2, GL_FLOAT, STRIDE, reinterpret_cast<const void*>(POSITION_BYTE));
   glColorPointer(4, GL_UNSIGNED_BYTE, STRIDE,
-                 reinterpret_cast<const void*>(offsetof(Vertex, color)));
+                 reinterpret_cast<const void*>(COLOR_BYTE));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
