@@ -12,6 +12,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -44,6 +45,46 @@ bool sameCircleColour(Rgb a, Rgb b) {
 }
 
 std::vector<Blob> circleBlobs(const Image& image) { return blobsOf(image, isCircleColour); }
+
+// Two touching discs of one colour make one blob. A whole disc is as high as it is wide, so a
+// blob much higher than that is such a stack: it is parted at its narrowest row between the
+// discs' middles, where they touch. The smallest disc is 40 pixels high.
+std::vector<Blob> partStacks(const Image& image, const std::vector<Blob>& blobs) {
+  std::vector<Blob> parted;
+  for (const Blob& blob : blobs) {
+    if (blob.height() - blob.width() <= 20) {
+      parted.push_back(blob);
+      continue;
+    }
+    const auto rowWidth = [&](int y) {
+      int count = 0;
+      for (int x = blob.box.left; x <= blob.box.right; ++x) count += image.at(x, y) == blob.colour;
+      return count;
+    };
+    int neck = blob.box.top + 19;
+    int neckWidth = rowWidth(neck);
+    for (int y = neck + 1; y <= blob.box.bottom - 19; ++y) {
+      if (const int width = rowWidth(y); width < neckWidth) {
+        neck = y;
+        neckWidth = width;
+      }
+    }
+    for (const auto& [top, bottom] : {std::pair{blob.box.top, neck},
+                                     std::pair{neck + 1, blob.box.bottom}}) {
+      Blob part{blob.colour, 0, {blob.box.right, top, blob.box.left, bottom}};
+      for (int y = top; y <= bottom; ++y) {
+        for (int x = blob.box.left; x <= blob.box.right; ++x) {
+          if (!(image.at(x, y) == blob.colour)) continue;
+          ++part.pixels;
+          part.box.left = std::min(part.box.left, x);
+          part.box.right = std::max(part.box.right, x);
+        }
+      }
+      parted.push_back(part);
+    }
+  }
+  return parted;
+}
 
 // The one circle on the screen, if there is exactly one blob of circle colours.
 std::optional<Blob> onlyCircle(const Image& image) {
@@ -401,7 +442,8 @@ TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
 TEST_F(CirclesWindow, ARestingPileIsDrawnPalerUntilAnArrowKeyWakesIt) {
   // Two circles dropped in one column, clear of the instruction line: the upper one comes to
   // rest on the lower one, and such a stack falls asleep within seconds, where a lone circle
-  // on the floor mostly keeps hopping and a wider pile keeps waking itself up.
+  // on the floor mostly keeps hopping and a wider pile keeps waking itself up. Should both draw
+  // one blue, they touch as one blob, which partStacks parts.
   xdotool({"mousemove", "900", "500", "click", "1", "mousemove", "900", "200", "click", "1"});
   // Every circle is made awake and takes many frames to fall and settle, so the captures on
   // the way see its own colour.
@@ -409,7 +451,7 @@ TEST_F(CirclesWindow, ARestingPileIsDrawnPalerUntilAnArrowKeyWakesIt) {
   std::string last;
   const auto asleep = waitFor(
       [&](const Image& shot) {
-        const auto blobs = circleBlobs(shot);
+        const auto blobs = partStacks(shot, circleBlobs(shot));
         last = describe(blobs);
         for (const Blob& blob : blobs) {
           if (isAwakeColour(blob.colour)) awakeBlues.insert(blob.colour.b);
@@ -420,7 +462,7 @@ TEST_F(CirclesWindow, ARestingPileIsDrawnPalerUntilAnArrowKeyWakesIt) {
       },
       60s);
   ASSERT_TRUE(asleep.has_value()) << "the stack never turned pale; last seen " << last;
-  const auto blobs = circleBlobs(*asleep);
+  const auto blobs = partStacks(*asleep, circleBlobs(*asleep));
   const Blob& upper = blobs[0];  // blobs come in the order of their top rows
   const Blob& lower = blobs[1];
   EXPECT_NEAR(upper.centreX(), 900, 1.0);
@@ -439,7 +481,7 @@ TEST_F(CirclesWindow, ARestingPileIsDrawnPalerUntilAnArrowKeyWakesIt) {
   // colours again, long before they could settle at the ceiling.
   xdotool({"key", "Up"});
   const auto woken = waitFor([&](const Image& shot) {
-    const auto risen = circleBlobs(shot);
+    const auto risen = partStacks(shot, circleBlobs(shot));
     last = describe(risen);
     return risen.size() == 2 && std::ranges::all_of(risen, [&](const Blob& blob) {
              return isAwakeColour(blob.colour) && blob.box.bottom < upper.box.bottom - 50;
