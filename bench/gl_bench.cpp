@@ -7,8 +7,6 @@
 // threads are not in it). Both are in every result.
 #include <benchmark/benchmark.h>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
 #include <cmath>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "physics/pixels.h"
+#include "platform/app_window.h"
 #include "platform/bitmap_font.h"
 #include "platform/canvas.h"
 #include "platform/gl_backend.h"
@@ -35,30 +34,6 @@ constexpr const char* INSTRUCTIONS =
     "Press arrow keys to change gravity direction, click to add circles, press backspace to "
     "delete";
 constexpr int FAN_SEGMENTS = platform::Canvas::CIRCLE_SEGMENTS;
-
-GLFWwindow* g_window = nullptr;
-
-// The same window as the app's: 1024 x 768, double-buffered RGBA 8/8/8/8, 24-bit depth.
-bool openWindow() {
-  if (glfwInit() != GLFW_TRUE) return false;
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-  glfwWindowHint(GLFW_RED_BITS, 8);
-  glfwWindowHint(GLFW_GREEN_BITS, 8);
-  glfwWindowHint(GLFW_BLUE_BITS, 8);
-  glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  g_window = glfwCreateWindow(WINDOW_WIDTH, WINDOW_HEIGHT, "", nullptr, nullptr);
-  if (g_window == nullptr) return false;
-  glfwMakeContextCurrent(g_window);
-  glfwSwapInterval(0);
-  return true;
-}
-
-void closeWindow() {
-  if (g_window != nullptr) glfwDestroyWindow(g_window);
-  glfwTerminate();
-}
 
 std::vector<unsigned char> readPixels() {
   std::vector<unsigned char> pixels(static_cast<std::size_t>(WINDOW_WIDTH) * WINDOW_HEIGHT * 4);
@@ -219,12 +194,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ballpit_bench_gl: %s\n", server.error().c_str());
     return 1;
   }
-  if (!bench::openWindow()) {
-    std::fprintf(stderr, "ballpit_bench_gl: cannot open a window on %s\n",
-                 server.display().c_str());
-    bench::closeWindow();
-    return 1;
-  }
+  // The app's own window and context; without one, setupOpenGL ends the process.
+  platform::AppWindow window;
+  platform::setupOpenGL(window, bench::WINDOW_WIDTH, bench::WINDOW_HEIGHT, 0);
+  platform::setVerticalSync(false);
   benchmark::AddCustomContext("gl_renderer", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   benchmark::AddCustomContext("gl_version", reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   using bench::DiscPlacement;
@@ -248,6 +221,5 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::scenes().clear();
-  bench::closeWindow();
   return 0;
 }
