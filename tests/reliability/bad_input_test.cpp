@@ -36,6 +36,7 @@ class FarRelease : public testing::TestWithParam<FarPoint> {};
 TEST_P(FarRelease, AddsACircleThatFallsFreely) {
   const auto [name, x, y] = GetParam();
   SandboxDriver driver;
+  driver.showFirstFrames();
   driver.apply({Kind::MouseReleased, x, y, 2});
   ASSERT_EQ(driver.problems(), "");
   ASSERT_EQ(driver.app().circles.size(), 1u);
@@ -65,13 +66,15 @@ INSTANTIATE_TEST_SUITE_P(
                     FarPoint{"Highest", INT_MAX, INT_MIN}),
     [](const testing::TestParamInfo<FarPoint>& info) { return std::string(info.param.name); });
 
+// Escape is left out: its press ends the program.
 bool meaningful(int key) {
-  return key == platform::KEY_BACKSPACE || key == platform::KEY_LEFT || key == platform::KEY_UP ||
+  return key == platform::KEY_ESC || key == platform::KEY_BACKSPACE || key == platform::KEY_LEFT || key == platform::KEY_UP ||
          key == platform::KEY_RIGHT || key == platform::KEY_DOWN;
 }
 
 TEST(MeaninglessKey, EveryOtherCodeFrom0To511ChangesNothing) {
   SandboxDriver driver;
+  driver.showFirstFrames();
   for (int x : {100, 400, 700}) driver.apply({Kind::MouseReleased, x, 200, 0});
   for (int i = 0; i < 10; ++i) driver.apply({Kind::Frame});
   SandboxApp& app = driver.app();
@@ -91,7 +94,7 @@ TEST(MeaninglessKey, EveryOtherCodeFrom0To511ChangesNothing) {
     driver.apply({Kind::KeyReleased, 0, 0, key});
     ++ignored;
   }
-  EXPECT_EQ(ignored, 507);
+  EXPECT_EQ(ignored, 506);
   EXPECT_EQ(driver.problems(), "");
   EXPECT_EQ(world.GetGravity(), gravity);
   ASSERT_EQ(app.circles.size(), bodies.size());
@@ -115,6 +118,7 @@ class ExtremeView : public testing::TestWithParam<Size> {};
 // The driver checks after each frame that the line lies 20 pixels above the bottom.
 TEST_P(ExtremeView, KeepsTheLineAboveTheBottomAndTheCirclesInTheWorld) {
   SandboxDriver driver;
+  driver.showFirstFrames();
   driver.apply({Kind::MouseReleased, 500, 300, 0});
   driver.apply({Kind::Resized, GetParam().width, GetParam().height});
   driver.apply({Kind::MouseReleased, GetParam().width + 50, GetParam().height + 50, 1});
