@@ -8,11 +8,14 @@
 #include <ostream>
 #include <string>
 
+#include "param_names.h"
 #include "physics/pixels.h"
 #include "platform/key_codes.h"
 #include "sandbox_driver.h"
 
 namespace {
+
+using testsupport::ViewSize;
 
 using reliability::Event;
 using reliability::SandboxDriver;
@@ -64,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FarPoint{"AboveLeft", -3000, -2000}, FarPoint{"BelowRight", 50000, 40000},
                     FarPoint{"FarLeft", -32768, 384}, FarPoint{"Lowest", INT_MIN, INT_MAX},
                     FarPoint{"Highest", INT_MAX, INT_MIN}),
-    [](const testing::TestParamInfo<FarPoint>& info) { return std::string(info.param.name); });
+    testsupport::ByName());
 
 // Escape is left out: its press ends the program.
 bool meaningful(int key) {
@@ -104,16 +107,7 @@ TEST(MeaninglessKey, EveryOtherCodeFrom0To511ChangesNothing) {
   }
 }
 
-struct Size {
-  int width;
-  int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const Size& size) {
-  return out << size.width << " x " << size.height;
-}
-
-class ExtremeView : public testing::TestWithParam<Size> {};
+class ExtremeView : public testing::TestWithParam<ViewSize> {};
 
 // The driver checks after each frame that the line lies 20 pixels above the bottom.
 TEST_P(ExtremeView, KeepsTheLineAboveTheBottomAndTheCirclesInTheWorld) {
@@ -130,11 +124,8 @@ TEST_P(ExtremeView, KeepsTheLineAboveTheBottomAndTheCirclesInTheWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ExtremeView,
-                         testing::Values(Size{0, 0}, Size{1, 1}, Size{200, 100},
-                                         Size{32767, 32767}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
-                         });
+                         testing::Values(ViewSize{0, 0}, ViewSize{1, 1}, ViewSize{200, 100},
+                                         ViewSize{32767, 32767}),
+                         testsupport::viewSizeName);
 
 }  // namespace

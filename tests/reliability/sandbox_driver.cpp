@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/graphics.h"
-#include "platform/log.h"
 #include "platform/random.h"
 
 namespace reliability {
@@ -146,7 +145,6 @@ std::vector<std::uint8_t> encodeEvents(std::span<const Event> events) {
 }
 
 SandboxDriver::SandboxDriver(unsigned seed) {
-  platform::setLogSink([this](platform::LogLevel, const std::string& line) { printed_ += line; });
   platform::setCurrentCanvas(&canvas_);
   platform::setViewSize(1024, 768);
   platform::seedRandom(seed);
@@ -161,7 +159,6 @@ SandboxDriver::~SandboxDriver() {
   input_.reset();
   app_.reset();
   platform::setCurrentCanvas(nullptr);
-  platform::setLogSink({});
 }
 
 void SandboxDriver::showFirstFrames() {
@@ -218,7 +215,9 @@ void SandboxDriver::apply(const Event& e) {
 
 std::string SandboxDriver::problems() {
   std::string found = frameProblem_;
-  if (!printed_.empty()) found += "printed: " + printed_;
+  if (const std::string printed = log_.printed(); !printed.empty()) {
+    found += "printed: " + printed;
+  }
   const b2World* world = app_->box2d.getWorld();
   if (world == nullptr) return found + "no world\n";
 

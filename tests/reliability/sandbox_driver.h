@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/canvas.h"
 #include "platform/input_dispatch.h"
 #include "platform/render_backend.h"
@@ -96,7 +97,7 @@ class SandboxDriver {
  private:
   CheckingBackend backend_;
   platform::Canvas canvas_{backend_};
-  std::string printed_;
+  testsupport::LogCapture log_;
   std::unique_ptr<SandboxApp> app_;
   std::unique_ptr<platform::InputDispatch> input_;
   std::size_t frames_ = 0;

@@ -12,15 +12,9 @@
 
 #include "platform/key_codes.h"
 #include "sandbox_driver.h"
+#include "sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BALLPIT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BALLPIT_ASAN 1
-#endif
-#endif
-#ifdef BALLPIT_ASAN
+#if BALLPIT_ADDRESS_SANITIZER
 // The sanitizer runtime's count of bytes allocated and not yet freed (GCC ships no header
 // for it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -45,7 +39,7 @@ constexpr std::size_t POOL_SLACK_BYTES = 4 * 16 * 1024;
 // Bytes the program holds on the heap. Under AddressSanitizer its allocator's own count;
 // otherwise glibc's, for the main arena and the mapped chunks.
 std::size_t heapInUse() {
-#ifdef BALLPIT_ASAN
+#if BALLPIT_ADDRESS_SANITIZER
   return __sanitizer_get_current_allocated_bytes();
 #else
   const struct mallinfo2 info = mallinfo2();
