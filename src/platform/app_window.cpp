@@ -1,8 +1,10 @@
 // The window, its OpenGL context and the run loop, over GLFW. No other file includes GLFW.
 #include "platform/app_window.h"
 
+#ifdef BALLPIT_LEAK_CHECKED
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
@@ -68,9 +70,11 @@ static_assert(windowing::MOD_ALT == GLFW_MOD_ALT);
 namespace {
 
 // Closing the window makes the OpenGL implementation unload its driver, and memory the driver
-// still held would then look lost to a leak checker at exit. On the way out every library
-// loaded by then stays mapped until the process ends.
+// still held would then look lost to the leak checker at exit. So in leak-checked builds every
+// library loaded by then stays mapped until the process ends; the shipped program needs none
+// of it.
 void keepLoadedLibrariesUntilExit() {
+#ifdef BALLPIT_LEAK_CHECKED
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void*) {
         if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
@@ -79,6 +83,7 @@ void keepLoadedLibrariesUntilExit() {
         return 0;
       },
       nullptr);
+#endif
 }
 
 }  // namespace

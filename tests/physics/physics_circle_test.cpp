@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "physics/physics_world.h"
 #include "draw_support.h"
 #include "log_capture.h"
+#include "physics/physics_world.h"
 #include "physics_support.h"
 #include "platform/graphics.h"
 #include "platform/random.h"

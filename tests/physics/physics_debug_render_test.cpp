@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "physics/physics_world.h"
 #include "draw_support.h"
+#include "physics/physics_world.h"
 #include "physics_support.h"
 #include "platform/graphics.h"
 
@@ -56,8 +56,8 @@ float distanceToSegment(platform::Vec2f p, platform::Vec2f a, platform::Vec2f b)
 }
 
 // A line is one quad of six vertices that hugs the segment a-b.
-void expectLine(const std::vector<platform::Vertex>& vertices, std::size_t first,
-                platform::Vec2f a, platform::Vec2f b, Color color) {
+void expectLine(const std::vector<platform::Vertex>& vertices, std::size_t first, platform::Vec2f a,
+                platform::Vec2f b, Color color) {
   ASSERT_GE(vertices.size(), first + 6);
   for (std::size_t k = 0; k < 6; ++k) {
     const platform::Vertex& v = vertices[first + k];
@@ -81,8 +81,7 @@ TEST(PhysicsDebugRenderTest, PolygonIsItsOutlineAlone) {
   PhysicsDebugRender render;
   FrameRecorder frame;
   const b2Vec2 square[] = {{1, 1}, {2, 1}, {2, 2}, {1, 2}};
-  const auto vertices =
-      frame.record([&] { render.DrawPolygon(square, 4, b2Color(0, 0, 1)); });
+  const auto vertices = frame.record([&] { render.DrawPolygon(square, 4, b2Color(0, 0, 1)); });
   expectOutline(vertices, 0, {{30, 30}, {60, 30}, {60, 60}, {30, 60}}, Color(0, 0, 255));
 }
 
@@ -120,8 +119,7 @@ TEST(PhysicsDebugRenderTest, TransformDrawsBothAxesTurnedWithIt) {
 TEST(PhysicsDebugRenderTest, PointIsADiscOfItsSizeInPixels) {
   PhysicsDebugRender render;
   FrameRecorder frame;
-  const auto vertices =
-      frame.record([&] { render.DrawPoint({4, 5}, 8, b2Color(1, 0, 1)); });
+  const auto vertices = frame.record([&] { render.DrawPoint({4, 5}, 8, b2Color(1, 0, 1)); });
   ASSERT_EQ(vertices.size(), 60u);
   expectDisc(vertices, 0, {120, 150}, 4, 0, Color(255, 0, 255));
 }

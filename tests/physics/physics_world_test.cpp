@@ -9,9 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "log_capture.h"
 #include "param_names.h"
 #include "physics/physics_circle.h"
-#include "log_capture.h"
 #include "physics_support.h"
 
 namespace {

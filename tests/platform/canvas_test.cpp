@@ -80,7 +80,7 @@ TEST_F(CanvasTest, OneDrawCallPerFrameWhateverTheNumberOfDiscs) {
 
   for (const int discs : {1, 100, 10000}) {
     drawScene(canvas, discs);
-    const std::size_t expected = discs * DISC + textVertices;
+    const std::size_t expected = static_cast<std::size_t>(discs) * DISC + textVertices;
     ASSERT_EQ(lastFrame().drawCalls.size(), 1u) << discs;
     EXPECT_EQ(lastFrame().drawCalls[0].size(), expected) << discs;
     EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1) << discs;
@@ -105,7 +105,7 @@ TEST_F(CanvasTest, AFullBatchIsFlushedBeforeItOverflows) {
       EXPECT_EQ(call.size() % DISC, 0u) << "a disc was split between draw calls";
     }
     EXPECT_EQ(canvas.lastFrameStats().drawCalls, c.drawCalls);
-    EXPECT_EQ(canvas.lastFrameStats().vertices, c.discs * DISC);
+    EXPECT_EQ(canvas.lastFrameStats().vertices, static_cast<std::size_t>(c.discs) * DISC);
   }
 }
 

@@ -38,8 +38,8 @@ class RecordingApp : public BaseApp {
     calls.push_back("mouseReleased" + args(x, y) + " " + std::to_string(button));
   }
   void dragEvent(DragInfo info) override {
-    std::string line = "dragEvent at" + args(static_cast<int>(info.position.x),
-                                             static_cast<int>(info.position.y));
+    std::string line =
+        "dragEvent at" + args(static_cast<int>(info.position.x), static_cast<int>(info.position.y));
     for (const std::string& file : info.files) line += " " + file;
     calls.push_back(line);
   }
@@ -84,10 +84,9 @@ TEST_F(InputDispatchTest, MotionIsADragWithTheLatestButtonWhileAnyIsHeld) {
   input.mouseButton(2, false);
   input.mouseButton(0, false);
   input.cursorMoved(50, 60);
-  EXPECT_EQ(app.calls,
-            (Calls{"mouseMoved 10 20", "mousePressed 10 20 0", "mousePressed 10 20 2",
-                   "mouseDragged -4 40 2", "mouseReleased -4 40 2", "mouseReleased",
-                   "mouseReleased -4 40 0", "mouseReleased", "mouseMoved 50 60"}));
+  EXPECT_EQ(app.calls, (Calls{"mouseMoved 10 20", "mousePressed 10 20 0", "mousePressed 10 20 2",
+                              "mouseDragged -4 40 2", "mouseReleased -4 40 2", "mouseReleased",
+                              "mouseReleased -4 40 0", "mouseReleased", "mouseMoved 50 60"}));
 }
 
 TEST_F(InputDispatchTest, AReleaseCarriesItsPressesCode) {

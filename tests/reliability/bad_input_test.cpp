@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Escape is left out: its press ends the program.
 bool meaningful(int key) {
-  return key == platform::KEY_ESC || key == platform::KEY_BACKSPACE || key == platform::KEY_LEFT || key == platform::KEY_UP ||
-         key == platform::KEY_RIGHT || key == platform::KEY_DOWN;
+  return key == platform::KEY_ESC || key == platform::KEY_BACKSPACE || key == platform::KEY_LEFT ||
+         key == platform::KEY_UP || key == platform::KEY_RIGHT || key == platform::KEY_DOWN;
 }
 
 TEST(MeaninglessKey, EveryOtherCodeFrom0To511ChangesNothing) {

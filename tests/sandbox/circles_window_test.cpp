@@ -427,10 +427,10 @@ TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
   click({750, 600});
   std::string seen;
   const auto arrived = waitFor([&](const Image& image) {
-    const auto blobs = circleBlobs(image);
-    const auto dropped = circleAtColumn(blobs, 750);
-    seen = describe(blobs);
-    return blobs.size() == 2 && dropped && isWholeDisc(*dropped) &&
+    const auto now = circleBlobs(image);
+    const auto dropped = circleAtColumn(now, 750);
+    seen = describe(now);
+    return now.size() == 2 && dropped && isWholeDisc(*dropped) &&
            dropped->box.top < newer->height() / 2;
   });
   EXPECT_TRUE(arrived.has_value())

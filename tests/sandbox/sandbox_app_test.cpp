@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "param_names.h"
 #include "platform/canvas.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
-#include "log_capture.h"
 #include "platform/recording_backend.h"
 
 namespace {

@@ -87,7 +87,8 @@ TEST_F(SandboxCircles, EveryButtonReleaseAddsACircleFromOneRandomFactor) {
     ASSERT_NE(circle.body, nullptr);
     EXPECT_EQ(circle.body->GetType(), b2_dynamicBody);
     EXPECT_EQ(circle.body->GetPosition(),
-              b2Vec2(releases[i].x / 30.0f, releases[i].y / 30.0f));
+              b2Vec2(static_cast<float>(releases[i].x) / 30.0f,
+                     static_cast<float>(releases[i].y) / 30.0f));
     const b2Fixture* fixture = circle.body->GetFixtureList();
     ASSERT_NE(fixture, nullptr);
     EXPECT_EQ(fixture->GetNext(), nullptr);
@@ -113,10 +114,10 @@ TEST_F(SandboxCircles, BackspaceDeletesNewestFirstWithItsBodyThenDoesNothing) {
   std::vector<b2Body*> bodies;
   for (const PhysicsCircle& c : app.circles) bodies.push_back(c.body);
 
-  for (int remaining = 3; remaining >= 0; --remaining) {
+  for (std::size_t remaining = 4; remaining-- > 0;) {
     app.keyReleased(platform::KEY_BACKSPACE);
-    ASSERT_EQ(app.circles.size(), static_cast<std::size_t>(remaining));
-    for (int i = 0; i < remaining; ++i) EXPECT_EQ(app.circles[i].body, bodies[i]);
+    ASSERT_EQ(app.circles.size(), remaining);
+    for (std::size_t i = 0; i < remaining; ++i) EXPECT_EQ(app.circles[i].body, bodies[i]);
     expectBodiesAreCirclesPlusWalls();
     app.update();
   }
