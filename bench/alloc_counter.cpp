@@ -8,17 +8,10 @@
 #include <cstddef>
 #include <cstdlib>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define BALLPIT_COUNT_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define BALLPIT_COUNT_ALLOCATIONS 0
-#endif
-#endif
-#ifndef BALLPIT_COUNT_ALLOCATIONS
-#define BALLPIT_COUNT_ALLOCATIONS 1
-#endif
+#include "sanitizers.h"
+
+// A sanitizer's own allocator sits behind malloc; wrapping glibc's would bypass it.
+#define BALLPIT_COUNT_ALLOCATIONS (!BALLPIT_SANITIZER_ALLOCATOR)
 
 namespace {
 

@@ -25,6 +25,8 @@
 namespace bench {
 namespace {
 
+using testsupport::NullBackend;
+
 // Frames per run of a step benchmark: a fixed number, so that every run of scripts/bench
 // takes the scenes through the same sequence of states.
 constexpr int STEP_FRAMES = 60;

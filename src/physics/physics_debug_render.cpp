@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "platform/canvas.h"
 #include "platform/geometry.h"
 #include "platform/graphics.h"
 
@@ -17,7 +16,6 @@ constexpr float FILL_ALPHA = 0.5f;
 constexpr float LINE_WIDTH_PX = 1.0f;
 // Length of the axes drawn for a transform, in metres.
 constexpr float AXIS_LENGTH_M = 0.4f;
-constexpr int CIRCLE_SEGMENTS = 20;
 
 int toByte(float unit) { return static_cast<int>(std::lround(unit * 255.0f)); }
 
@@ -38,14 +36,14 @@ class DebugStyle {
 };
 
 // A line as a thin quad of two triangles, in pixels.
-void line(platform::Canvas& canvas, Vec2f a, Vec2f b) {
+void line(Vec2f a, Vec2f b) {
   const float dx = b.x - a.x;
   const float dy = b.y - a.y;
   const float length = std::sqrt(dx * dx + dy * dy);
   if (length == 0) return;
   const Vec2f n{-dy / length * (LINE_WIDTH_PX / 2), dx / length * (LINE_WIDTH_PX / 2)};
-  canvas.triangle(a + n, b + n, b - n);
-  canvas.triangle(a + n, b - n, a - n);
+  platform::triangle(a + n, b + n, b - n);
+  platform::triangle(a + n, b - n, a - n);
 }
 
 }  // namespace
@@ -56,36 +54,35 @@ Vec2f PhysicsDebugRender::toPixels(const b2Vec2& metres) const {
 
 void PhysicsDebugRender::DrawPolygon(const b2Vec2* vertices, int32 vertexCount,
                                      const b2Color& color) {
-  platform::Canvas* canvas = platform::currentCanvas();
-  if (canvas == nullptr || vertexCount < 2) return;
+  if (vertexCount < 2) return;
   DebugStyle style;
   useColor(color, color.a);
   for (int32 i = 0; i < vertexCount; ++i) {
-    line(*canvas, toPixels(vertices[i]), toPixels(vertices[(i + 1) % vertexCount]));
+    line(toPixels(vertices[i]), toPixels(vertices[(i + 1) % vertexCount]));
   }
 }
 
 void PhysicsDebugRender::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCount,
                                           const b2Color& color) {
-  platform::Canvas* canvas = platform::currentCanvas();
-  if (canvas == nullptr || vertexCount < 3) return;
+  if (vertexCount < 3) return;
   {
     DebugStyle style;
     useColor(color, FILL_ALPHA * color.a);
     for (int32 i = 1; i + 1 < vertexCount; ++i) {
-      canvas->triangle(toPixels(vertices[0]), toPixels(vertices[i]), toPixels(vertices[i + 1]));
+      platform::triangle(toPixels(vertices[0]), toPixels(vertices[i]), toPixels(vertices[i + 1]));
     }
   }
   DrawPolygon(vertices, vertexCount, color);
 }
 
 void PhysicsDebugRender::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
-  b2Vec2 rim[CIRCLE_SEGMENTS];
-  for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
-    const float angle = 2 * platform::PI * static_cast<float>(i) / CIRCLE_SEGMENTS;
+  // The outline follows the same rim as circle's fill.
+  b2Vec2 rim[platform::CIRCLE_SEGMENTS];
+  for (int i = 0; i < platform::CIRCLE_SEGMENTS; ++i) {
+    const float angle = 2 * platform::PI * static_cast<float>(i) / platform::CIRCLE_SEGMENTS;
     rim[i] = center + radius * b2Vec2(std::cos(angle), std::sin(angle));
   }
-  DrawPolygon(rim, CIRCLE_SEGMENTS, color);
+  DrawPolygon(rim, platform::CIRCLE_SEGMENTS, color);
 }
 
 void PhysicsDebugRender::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
@@ -102,11 +99,9 @@ void PhysicsDebugRender::DrawSolidCircle(const b2Vec2& center, float radius, con
 }
 
 void PhysicsDebugRender::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) {
-  platform::Canvas* canvas = platform::currentCanvas();
-  if (canvas == nullptr) return;
   DebugStyle style;
   useColor(color, color.a);
-  line(*canvas, toPixels(p1), toPixels(p2));
+  line(toPixels(p1), toPixels(p2));
 }
 
 void PhysicsDebugRender::DrawTransform(const b2Transform& xf) {

@@ -1,15 +1,16 @@
 // The window, its OpenGL context and the run loop, over GLFW. No other file includes GLFW.
 #include "platform/app_window.h"
 
+#ifdef BALLPIT_LEAK_CHECKED
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
-#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -17,6 +18,7 @@
 #include "platform/canvas.h"
 #include "platform/gl_backend.h"
 #include "platform/graphics.h"
+#include "platform/input_dispatch.h"
 #include "platform/key_codes.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -68,9 +70,11 @@ static_assert(windowing::MOD_ALT == GLFW_MOD_ALT);
 namespace {
 
 // Closing the window makes the OpenGL implementation unload its driver, and memory the driver
-// still held would then look lost to a leak checker at exit. On the way out every library
-// loaded by then stays mapped until the process ends.
+// still held would then look lost to the leak checker at exit. So in leak-checked builds every
+// library loaded by then stays mapped until the process ends; the shipped program needs none
+// of it.
 void keepLoadedLibrariesUntilExit() {
+#ifdef BALLPIT_LEAK_CHECKED
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void*) {
         if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
@@ -79,6 +83,7 @@ void keepLoadedLibrariesUntilExit() {
         return 0;
       },
       nullptr);
+#endif
 }
 
 }  // namespace
@@ -112,17 +117,9 @@ AppWindow::State* g_window = nullptr;
 // What the run loop and the event callbacks share. One thread: no locks.
 struct Run {
   std::unique_ptr<BaseApp> app;
-  // Closed until the first frame has been swapped: mouse events before it are dropped.
-  bool mouseGateOpen = false;
-  // Set by Escape or a close request: every later event is ignored and the loop ends after
-  // the current poll, outside any library callback.
-  bool quitting = false;
+  // Present while the application is; the callbacks hand every event to it.
+  std::optional<InputDispatch> input;
   bool shutDown = false;
-  // Buttons (in our numbering) held down, as bits; `dragButton` is the latest one pressed.
-  unsigned heldButtons = 0;
-  int dragButton = 0;
-  // The code each held key (by scancode) was last delivered with.
-  std::unordered_map<int, int> heldKeys;
 };
 Run g_run;
 
@@ -138,6 +135,7 @@ void shutDown() {
   g_run.shutDown = true;
   if (g_run.app) {
     g_run.app->exit();
+    g_run.input.reset();
     g_run.app.reset();
   }
   keepLoadedLibrariesUntilExit();
@@ -154,76 +152,31 @@ int buttonNumber(int libraryButton) {
   }
 }
 
-int windowPixel(double coordinate) { return static_cast<int>(std::floor(coordinate)); }
-
-bool acceptingEvents() { return g_run.app != nullptr && !g_run.quitting; }
+KeyAction keyAction(int libraryAction) {
+  switch (libraryAction) {
+    case GLFW_PRESS: return KeyAction::Press;
+    case GLFW_REPEAT: return KeyAction::Repeat;
+    default: return KeyAction::Release;
+  }
+}
 
 void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
-  if (!acceptingEvents()) return;
-  std::optional<int> code;
-  if (action == GLFW_RELEASE) {
-    // A release carries its press's code, even when Shift went up first ('A' is released
-    // as 'A', not as 'a').
-    if (const auto held = g_run.heldKeys.find(scancode); held != g_run.heldKeys.end()) {
-      code = held->second;
-      g_run.heldKeys.erase(held);
-    }
-  }
-  if (!code) {
-    // The library reports an error when asked to name a key it does not know.
-    const char* name = key != GLFW_KEY_UNKNOWN ? glfwGetKeyName(key, scancode) : nullptr;
-    code = keyCodeFor(key, mods, name);
-  }
-  if (!code) return;
-  if (action == GLFW_RELEASE) {
-    g_run.app->keyReleased(*code);
-    return;
-  }
-  g_run.heldKeys[scancode] = *code;
-  g_run.app->keyPressed(*code);
-  if (*code == KEY_ESC && action == GLFW_PRESS) {
-    log(LogLevel::Verbose, "app is being terminated!");
-    g_run.quitting = true;
-  }
+  if (!g_run.input) return;
+  // The library reports an error when asked to name a key it does not know.
+  const char* name = key != GLFW_KEY_UNKNOWN ? glfwGetKeyName(key, scancode) : nullptr;
+  g_run.input->key(scancode, keyAction(action), keyCodeFor(key, mods, name));
 }
 
 void onCursorPos(GLFWwindow*, double x, double y) {
-  if (!acceptingEvents()) return;
-  BaseApp& app = *g_run.app;
-  app.mouseX = windowPixel(x);
-  app.mouseY = windowPixel(y);
-  if (!g_run.mouseGateOpen) return;
-  if (g_run.heldButtons != 0) {
-    app.mouseDragged(app.mouseX, app.mouseY, g_run.dragButton);
-  } else {
-    app.mouseMoved(app.mouseX, app.mouseY);
-  }
+  if (g_run.input) g_run.input->cursorMoved(x, y);
 }
 
 void onMouseButton(GLFWwindow*, int libraryButton, int action, int) {
-  if (!acceptingEvents()) return;
-  const int button = buttonNumber(libraryButton);
-  const unsigned bit = 1u << button;
-  if (action == GLFW_PRESS) {
-    g_run.heldButtons |= bit;
-    g_run.dragButton = button;
-  } else {
-    g_run.heldButtons &= ~bit;
-  }
-  if (!g_run.mouseGateOpen) return;
-  BaseApp& app = *g_run.app;
-  if (action == GLFW_PRESS) {
-    app.mousePressed(app.mouseX, app.mouseY, button);
-  } else {
-    app.mouseReleased(app.mouseX, app.mouseY, button);
-    app.mouseReleased();
-  }
+  if (g_run.input) g_run.input->mouseButton(buttonNumber(libraryButton), action == GLFW_PRESS);
 }
 
 void onWindowSize(GLFWwindow*, int width, int height) {
-  if (!acceptingEvents()) return;
-  setViewSize(width, height);
-  g_run.app->windowResized(width, height);
+  if (g_run.input) g_run.input->resized(width, height);
 }
 
 void onFramebufferSize(GLFWwindow*, int width, int height) {
@@ -233,16 +186,12 @@ void onFramebufferSize(GLFWwindow*, int width, int height) {
 }
 
 void onClose(GLFWwindow*) {
-  if (!acceptingEvents()) return;
-  g_run.quitting = true;
+  if (g_run.input) g_run.input->closeRequested();
 }
 
 void onDrop(GLFWwindow*, int count, const char** paths) {
-  if (!acceptingEvents()) return;
-  DragInfo info;
-  for (int i = 0; i < count; ++i) info.files.emplace_back(paths[i]);
-  info.position = {static_cast<float>(g_run.app->mouseX), static_cast<float>(g_run.app->mouseY)};
-  g_run.app->dragEvent(std::move(info));
+  if (!g_run.input) return;
+  g_run.input->filesDropped(std::vector<std::string>(paths, paths + count));
 }
 
 void installCallbacks(GLFWwindow* window) {
@@ -313,13 +262,13 @@ void runApp(std::unique_ptr<BaseApp> app) {
   AppWindow::State& window = *g_window;
 
   g_run.app = std::move(app);
+  g_run.input.emplace(*g_run.app);
   std::atexit(shutDown);
   installCallbacks(window.window);
   double cursorX = 0;
   double cursorY = 0;
   glfwGetCursorPos(window.window, &cursorX, &cursorY);
-  g_run.app->mouseX = windowPixel(cursorX);
-  g_run.app->mouseY = windowPixel(cursorY);
+  g_run.input->cursorPlaced(cursorX, cursorY);
   seedRandom();
 
   BaseApp& running = *g_run.app;
@@ -333,10 +282,8 @@ void runApp(std::unique_ptr<BaseApp> app) {
     window.canvas->endFrame();
     glfwSwapBuffers(window.window);
     glfwPollEvents();
-    // This poll still held the events from before the first swap; from now on mouse events
-    // reach the application.
-    g_run.mouseGateOpen = true;
-    if (g_run.quitting) break;
+    g_run.input->pollFinished();
+    if (g_run.input->quitting()) break;
   }
   shutDown();
   std::exit(0);

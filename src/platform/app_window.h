@@ -32,16 +32,24 @@ class AppWindow {
 // can be opened, logs a fatal error and ends the process with status 1.
 void setupOpenGL(AppWindow& window, int width, int height, int mode);
 
-// Takes ownership of `app` and runs it on the window opened last: seeds the random generator,
-// setup, one update, then per frame update, clear, draw, swap, input. Input callbacks run
-// only between frames; mouse callbacks only once the first frame has been swapped (earlier
-// mouse events are dropped). A key's release carries the code its press was delivered with;
-// a mouse release calls mouseReleased(x, y, button), then mouseReleased(). Never returns: Escape (after keyPressed) and a close request
-// from the window system end the process with status 0 after the frame in which they came:
-// BaseApp::exit, then the application is destroyed, then the renderer, the window and the
-// windowing library. Ending the process through std::exit from anywhere else after runApp
-// started runs the same shutdown from the process-exit handler.
-// Without an open window it logs a fatal error and ends the process with status 1.
+// Takes ownership of `app` and runs it on the window opened last. Never returns.
+//
+// Callbacks, in this order:
+//   1. setup, once the random generator is seeded, then one update.
+//   2. Per frame: update, clear, draw, swap, then the input that arrived meanwhile.
+// Input callbacks run only between frames, by the rules of input_dispatch.h: mouse callbacks
+// start once the first frame has been swapped (earlier mouse events are dropped), a key's
+// release carries the code its press was delivered with, and a mouse release calls
+// mouseReleased(x, y, button), then mouseReleased().
+//
+// Escape (after keyPressed) and a close request from the window system end the process with
+// status 0 after the frame in which they came. Shutdown, in this order:
+//   1. BaseApp::exit.
+//   2. The application is destroyed.
+//   3. The renderer, the window and the windowing library are closed.
+// Ending the process through std::exit from anywhere else after runApp started runs the same
+// shutdown from the process-exit handler. Without an open window runApp logs a fatal error
+// and ends the process with status 1.
 [[noreturn]] void runApp(std::unique_ptr<BaseApp> app);
 
 // Swap interval 1 (each swap waits for the display's refresh) or 0. Does nothing without an

@@ -22,8 +22,9 @@ using UnitCircle = std::array<Vec2f, Canvas::CIRCLE_SEGMENTS>;
 const UnitCircle& unitCircle() {
   static const UnitCircle table = [] {
     UnitCircle points;
-    for (int i = 0; i < Canvas::CIRCLE_SEGMENTS; ++i) {
-      const double angle = 2.0 * 3.14159265358979323846 * i / Canvas::CIRCLE_SEGMENTS;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const double angle =
+          2.0 * 3.14159265358979323846 * static_cast<double>(i) / Canvas::CIRCLE_SEGMENTS;
       points[i] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
     }
     return points;
@@ -106,11 +107,11 @@ void Canvas::circle(float x, float y, float radius) {
   // Transform each rim point once; every one of them is shared by two triangles.
   std::array<Vec2f, CIRCLE_SEGMENTS> rim;
   const UnitCircle& unit = unitCircle();
-  for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
+  for (std::size_t i = 0; i < rim.size(); ++i) {
     rim[i] = matrix_.apply({x + radius * unit[i].x, y + radius * unit[i].y});
   }
-  for (int i = 0; i < CIRCLE_SEGMENTS; ++i) {
-    const Vec2f next = rim[(i + 1) % CIRCLE_SEGMENTS];
+  for (std::size_t i = 0; i < rim.size(); ++i) {
+    const Vec2f next = rim[(i + 1) % rim.size()];
     out[3 * i] = {centre.x, centre.y, color};
     out[3 * i + 1] = {rim[i].x, rim[i].y, color};
     out[3 * i + 2] = {next.x, next.y, color};

@@ -20,6 +20,7 @@
 #include "platform/affine.h"
 #include "platform/color.h"
 #include "platform/geometry.h"
+#include "platform/graphics.h"
 #include "platform/render_backend.h"
 
 namespace platform {
@@ -40,7 +41,7 @@ class Canvas {
   // Vertices the batch holds before it is flushed: room for 10,000 discs and a text line in
   // one draw call (12 MiB at most, grown only as far as frames need).
   static constexpr std::size_t BATCH_CAPACITY = std::size_t{1} << 20;
-  static constexpr int CIRCLE_SEGMENTS = 20;
+  static constexpr int CIRCLE_SEGMENTS = platform::CIRCLE_SEGMENTS;
   static constexpr std::size_t CIRCLE_VERTICES = 3 * CIRCLE_SEGMENTS;
 
   // `backend` must outlive the canvas.

@@ -62,6 +62,10 @@ void circle(float x, float y, float radius) {
   onCanvas([&](Canvas& canvas) { canvas.circle(x, y, radius); });
 }
 
+void triangle(Vec2f a, Vec2f b, Vec2f c) {
+  onCanvas([&](Canvas& canvas) { canvas.triangle(a, b, c); });
+}
+
 void pushStyle() {
   onCanvas([](Canvas& canvas) { canvas.pushStyle(); });
 }

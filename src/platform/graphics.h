@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/color.h"
+#include "platform/geometry.h"
 
 namespace platform {
 
@@ -29,8 +30,14 @@ void translate(float x, float y, float z = 0);
 void rotate(float degrees, float axisX, float axisY, float axisZ);
 void rotate(float degrees);                    // about the screen normal (0, 0, 1)
 
-// A filled disc, a polygon of 20 segments, centred at (x, y) with `radius` in pixels.
+// The number of segments of every disc that circle draws.
+inline constexpr int CIRCLE_SEGMENTS = 20;
+
+// A filled disc, a polygon of CIRCLE_SEGMENTS segments, centred at (x, y) with `radius` in
+// pixels.
 void circle(float x, float y, float radius);
+// One filled triangle with corners in pixels.
+void triangle(Vec2f a, Vec2f b, Vec2f c);
 
 // The style stack saves and restores the colour and the blending mode.
 void pushStyle();

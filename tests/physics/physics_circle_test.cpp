@@ -8,15 +8,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "draw_support.h"
+#include "log_capture.h"
 #include "physics/physics_world.h"
-#include "physics_draw_support.h"
-#include "physics_test_support.h"
+#include "physics_support.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 
 namespace {
 
-using namespace physics_test;
+using namespace testsupport;
 using ::testing::ElementsAre;
 using platform::Color;
 using platform::Vec2f;
@@ -51,9 +52,6 @@ TEST_F(PhysicsCircleTest, SetupMakesOneBodyWithOneCircleFixtureFromTheMaterial) 
   EXPECT_EQ(f->GetFriction(), 1.0f);
   EXPECT_EQ(f->GetRestitution(), 0.9f);
   EXPECT_FALSE(f->IsSensor());
-  EXPECT_EQ(f->GetFilterData().categoryBits, 0x0001);
-  EXPECT_EQ(f->GetFilterData().maskBits, 0xFFFF);
-  EXPECT_EQ(f->GetFilterData().groupIndex, 0);
   // The temporary shape ended with setup; nothing may point at it any more.
   EXPECT_EQ(circle.fixtureDef.shape, nullptr);
 }
@@ -93,7 +91,7 @@ TEST_F(PhysicsCircleTest, SetupDrawsExactlyOneRandomColourFirst) {
 TEST_F(PhysicsCircleTest, SetupWithoutAWorldLogsAndLeavesTheCircleWithoutBody) {
   PhysicsCircle circle;
   circle.radius = 12;
-  LogCapture log;
+  LogCapture log(platform::LogLevel::Verbose);
   circle.setup(nullptr, 300, 150, 30);
   EXPECT_THAT(log.lines,
               ElementsAre(noticeLine("PhysicsCircle :: setup : - must have a valid world -")));
@@ -166,7 +164,7 @@ TEST_F(PhysicsCircleTest, DrawTurnsTheDiscWithItsBody) {
 TEST_F(PhysicsCircleTest, DrawWithoutBodyDrawsNothingAndLogsEveryTime) {
   PhysicsCircle circle;
   circle.setup(nullptr, 300, 150, 30);
-  LogCapture log;
+  LogCapture log(platform::LogLevel::Verbose);
   FrameRecorder frame;
   const auto vertices = frame.record([&] {
     circle.draw();

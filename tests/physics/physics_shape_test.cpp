@@ -9,13 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "log_capture.h"
 #include "physics/physics_circle.h"
 #include "physics/physics_world.h"
-#include "physics_test_support.h"
+#include "physics_support.h"
 
 namespace {
 
-using namespace physics_test;
+using namespace testsupport;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using platform::Vec2f;
@@ -76,7 +77,7 @@ TEST(PhysicsShapeNoBodyTest, OperationsWithoutABodyLogExactlyTheirMessages) {
   for (const NoBodyCase& c : cases) {
     SCOPED_TRACE(c.name);
     PhysicsShape shape;
-    LogCapture log;
+    LogCapture log(platform::LogLevel::Verbose);
     c.call(shape);
     EXPECT_THAT(log.lines, ElementsAreArray(c.expected));
     EXPECT_EQ(shape.body, nullptr);
@@ -84,7 +85,7 @@ TEST(PhysicsShapeNoBodyTest, OperationsWithoutABodyLogExactlyTheirMessages) {
   }
 }
 
-TEST(PhysicsShapeNoBodyTest, NewShapeStartsFromBox2DsDefinitions) {
+TEST(PhysicsShapeNoBodyTest, NewShapeHasNoBodyAndNoMaterial) {
   const PhysicsShape shape;
   EXPECT_EQ(shape.body, nullptr);
   EXPECT_FALSE(shape.dead);
@@ -92,31 +93,32 @@ TEST(PhysicsShapeNoBodyTest, NewShapeStartsFromBox2DsDefinitions) {
   EXPECT_EQ(shape.density, 0.0f);
   EXPECT_EQ(shape.bounce, 0.0f);
   EXPECT_EQ(shape.friction, 0.0f);
+}
 
-  const b2FixtureDef& f = shape.fixtureDef;
-  EXPECT_EQ(f.shape, nullptr);
-  EXPECT_EQ(f.friction, 0.2f);
-  EXPECT_EQ(f.restitution, 0.0f);
-  EXPECT_EQ(f.density, 0.0f);
-  EXPECT_FALSE(f.isSensor);
-  EXPECT_EQ(f.filter.categoryBits, 0x0001);
-  EXPECT_EQ(f.filter.maskBits, 0xFFFF);
-  EXPECT_EQ(f.filter.groupIndex, 0);
+// What a shape's untouched definitions give a body: it falls at full gravity without damping,
+// turns, collides with the walls and with other shapes' bodies, and falls asleep at rest.
+TEST(PhysicsShapeDefinitions, ABodyFromUntouchedDefinitionsFallsTurnsCollidesAndSleeps) {
+  PhysicsWorld world;
+  makeWorld(world, 0, 10);
+  world.createBounds(0, 0, 600, 600);
+  PhysicsCircle ball = dropCircle(world, 300, 90, 30, 1, 0);
+  const float step = 1.0f / 60.0f;
+  const int steps = 30;
+  for (int i = 0; i < steps; ++i) world.update();
+  EXPECT_FLOAT_EQ(ball.body->GetLinearVelocity().y, 10 * step * steps);
+  EXPECT_EQ(ball.body->GetLinearVelocity().x, 0.0f);
 
-  const b2BodyDef& b = shape.bodyDef;
-  EXPECT_EQ(b.type, b2_staticBody);
-  EXPECT_EQ(b.position, b2Vec2(0, 0));
-  EXPECT_EQ(b.angle, 0.0f);
-  EXPECT_EQ(b.linearVelocity, b2Vec2(0, 0));
-  EXPECT_EQ(b.angularVelocity, 0.0f);
-  EXPECT_EQ(b.linearDamping, 0.0f);
-  EXPECT_EQ(b.angularDamping, 0.0f);
-  EXPECT_TRUE(b.allowSleep);
-  EXPECT_TRUE(b.awake);
-  EXPECT_FALSE(b.fixedRotation);
-  EXPECT_FALSE(b.bullet);
-  EXPECT_TRUE(b.enabled);
-  EXPECT_EQ(b.gravityScale, 1.0f);
+  ball.body->ApplyAngularImpulse(1, true);
+  EXPECT_NE(ball.body->GetAngularVelocity(), 0.0f);
+  // A spinning ball would roll on for ever; only the definitions' part was under test.
+  ball.body->SetAngularVelocity(0);
+
+  PhysicsCircle onTop = dropCircle(world, 300, 30, 20, 1, 0);
+  stepSeconds(world, 10);
+  EXPECT_NEAR(ball.getPosition().y, 600 - 30, 1.0f);
+  EXPECT_LT(onTop.getPosition().y, ball.getPosition().y - 30);
+  EXPECT_TRUE(ball.isSleeping());
+  EXPECT_TRUE(onTop.isSleeping());
 }
 
 TEST_F(PhysicsShapeTest, DestroyRemovesTheBodyOnceAndThenActsAsWithoutBody) {
@@ -130,7 +132,7 @@ TEST_F(PhysicsShapeTest, DestroyRemovesTheBodyOnceAndThenActsAsWithoutBody) {
   EXPECT_TRUE(circle.dead);
   EXPECT_FALSE(circle.alive);
 
-  LogCapture log;
+  LogCapture log(platform::LogLevel::Verbose);
   circle.destroy();
   EXPECT_THAT(log.lines, ElementsAre(errorLine("- body is not defined -"),
                                      noticeLine("- must have a valid world -")));

@@ -9,12 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "log_capture.h"
+#include "param_names.h"
 #include "physics/physics_circle.h"
-#include "physics_test_support.h"
+#include "physics_support.h"
 
 namespace {
 
-using namespace physics_test;
+using namespace testsupport;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
@@ -64,7 +66,7 @@ int stepsUntilAsleep(PhysicsWorld& world, b2Body* body, int at = 0,
 }
 
 TEST(PhysicsWorldTest, BeforeInitEverythingIsAQuietNoOp) {
-  LogCapture log;
+  LogCapture log(platform::LogLevel::Verbose);
   PhysicsWorld world;
   world.update();
   world.setGravity(0, 10);
@@ -83,7 +85,7 @@ TEST(PhysicsWorldTest, BeforeInitEverythingIsAQuietNoOp) {
 }
 
 TEST(PhysicsWorldTest, InitCreatesTheWorldWithTheDefaults) {
-  LogCapture log;
+  LogCapture log(platform::LogLevel::Verbose);
   PhysicsWorld world;
   world.init();
 
@@ -146,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                    w.init();
                  },
                  1.0f / 60.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    testsupport::ByName());
 
 TEST(PhysicsWorldTest, SetGravityChangesTheWorldNotTheField) {
   const b2Vec2 cases[] = {{0, 10}, {0, 0}, {-10, 0}, {3.5f, -2}};
@@ -253,9 +255,6 @@ TEST(PhysicsWorldTest, CreateBoundsMakesOneStaticBodyWithFourEdges) {
       EXPECT_EQ(f->GetFriction(), 0.2f);
       EXPECT_EQ(f->GetRestitution(), 0.0f);
       EXPECT_FALSE(f->IsSensor());
-      EXPECT_EQ(f->GetFilterData().categoryBits, 0x0001);
-      EXPECT_EQ(f->GetFilterData().maskBits, 0xFFFF);
-      EXPECT_EQ(f->GetFilterData().groupIndex, 0);
     }
   }
 }
@@ -355,7 +354,7 @@ TEST(PhysicsWorldTest, TeardownFreesEverythingWithoutEvents) {
 }
 
 TEST(PhysicsWorldTest, SecondInitFreesTheEarlierWorldAndResetsTheSettings) {
-  LogCapture log;
+  LogCapture log(platform::LogLevel::Verbose);
   PhysicsWorld world;
   makeWorld(world, 0, 10);
   world.createBounds(0, 0, 1024, 768);

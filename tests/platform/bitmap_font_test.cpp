@@ -150,7 +150,7 @@ TEST_F(BitmapFontTest, InstructionLinePaintsExactlyItsGlyphPixels) {
   EXPECT_EQ(std::max_element(painted.begin(), painted.end())->first, 762);
 
   // One quad per run is fewer vertices than one per pixel, for the same pixels.
-  int runs = 0;
+  std::size_t runs = 0;
   for (const char c : INSTRUCTIONS) {
     for (const std::uint8_t row : platform::fontGlyph(c)) {
       platform::forEachGlyphRun(row, [&](int, int) { ++runs; });
@@ -181,7 +181,9 @@ TEST_F(BitmapFontTest, EachCharacterPaintsItsGlyphAndAdvancesEightPixels) {
   }
   EXPECT_TRUE(draw(" ", 100, 50).empty()) << "a space paints nothing";
   std::size_t bitsOfA = 0;
-  for (const std::uint8_t row : platform::fontGlyph('A')) bitsOfA += std::popcount(row);
+  for (const std::uint8_t row : platform::fontGlyph('A')) {
+    bitsOfA += static_cast<std::size_t>(std::popcount(row));
+  }
   EXPECT_EQ(rasterize(draw("A", 3, 40)).size(), bitsOfA);
 }
 

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "draw_support.h"
+#include "null_backend.h"
 #include "platform/graphics.h"
 #include "platform/recording_backend.h"
 
@@ -77,7 +80,7 @@ TEST_F(CanvasTest, OneDrawCallPerFrameWhateverTheNumberOfDiscs) {
 
   for (const int discs : {1, 100, 10000}) {
     drawScene(canvas, discs);
-    const std::size_t expected = discs * DISC + textVertices;
+    const std::size_t expected = static_cast<std::size_t>(discs) * DISC + textVertices;
     ASSERT_EQ(lastFrame().drawCalls.size(), 1u) << discs;
     EXPECT_EQ(lastFrame().drawCalls[0].size(), expected) << discs;
     EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1) << discs;
@@ -102,7 +105,7 @@ TEST_F(CanvasTest, AFullBatchIsFlushedBeforeItOverflows) {
       EXPECT_EQ(call.size() % DISC, 0u) << "a disc was split between draw calls";
     }
     EXPECT_EQ(canvas.lastFrameStats().drawCalls, c.drawCalls);
-    EXPECT_EQ(canvas.lastFrameStats().vertices, c.discs * DISC);
+    EXPECT_EQ(canvas.lastFrameStats().vertices, static_cast<std::size_t>(c.discs) * DISC);
   }
 }
 
@@ -129,23 +132,13 @@ TEST_F(CanvasTest, CircleIsTwentyTrianglesAroundItsCentreUnderTheCurrentTransfor
 
     const std::vector<Vertex> v = lastVertices();
     ASSERT_EQ(v.size(), 60u) << c.name;
-    const double angle = c.degrees * 3.14159265358979323846 / 180.0;
-    auto toScreen = [&](double x, double y) {
-      return std::pair<float, float>{
-          static_cast<float>(c.tx + std::cos(angle) * x - std::sin(angle) * y),
-          static_cast<float>(c.ty + std::sin(angle) * x + std::cos(angle) * y)};
-    };
-    const auto [centreX, centreY] = toScreen(c.cx, c.cy);
-    for (int i = 0; i < 20; ++i) {
-      auto rim = [&](int k) {
-        const double a = 2 * 3.14159265358979323846 * (k % 20) / 20;
-        return toScreen(c.cx + c.r * std::cos(a), c.cy + c.r * std::sin(a));
-      };
-      const std::string what = std::string(c.name) + " triangle " + std::to_string(i);
-      expectNear(v[3 * i], centreX, centreY, what + " centre");
-      expectNear(v[3 * i + 1], rim(i).first, rim(i).second, what + " p_i");
-      expectNear(v[3 * i + 2], rim(i + 1).first, rim(i + 1).second, what + " p_i+1");
-    }
+    // Turning the frame turns the disc about its own centre by the same angle.
+    const double angle = c.degrees * std::numbers::pi / 180.0;
+    const platform::Vec2f centre{
+        static_cast<float>(c.tx + std::cos(angle) * c.cx - std::sin(angle) * c.cy),
+        static_cast<float>(c.ty + std::sin(angle) * c.cx + std::cos(angle) * c.cy)};
+    SCOPED_TRACE(c.name);
+    testsupport::expectDisc(v, 0, centre, c.r, angle, Color(255));
   }
 }
 
@@ -334,11 +327,7 @@ TEST_F(CanvasTest, WithoutACurrentCanvasTheCallsDoNothing) {
 
 TEST_F(CanvasTest, SteadyFrameAllocatesNothing) {
   // A backend that keeps nothing, so only the canvas can allocate.
-  struct NullBackend final : platform::RenderBackend {
-    void beginFrame(const platform::FrameSetup&) override {}
-    void drawTriangles(std::span<const Vertex>) override {}
-    void endFrame() override {}
-  } backend;
+  testsupport::NullBackend backend;
   Canvas steady(backend);
   platform::setCurrentCanvas(&steady);
   auto frame = [&] {

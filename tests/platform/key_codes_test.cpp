@@ -98,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"F13", wk::KEY_F13, 0, nullptr, std::nullopt},
         KeyCase{"non-US key without a name", wk::KEY_WORLD_1, 0, nullptr, std::nullopt},
         KeyCase{"unknown key without a name", wk::KEY_UNKNOWN, 0, nullptr, std::nullopt}),
-    [](const testing::TestParamInfo<KeyCase>& info) {
+    [](const testing::TestParamInfo<KeyCase>& param) {
       std::string name;
-      for (const char c : std::string_view(info.param.what)) {
+      for (const char c : std::string_view(param.param.what)) {
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       }
       return name;

@@ -6,23 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "log_capture.h"
+
 namespace {
 
 using platform::LogLevel;
 
 class LogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::setLogSink([this](LogLevel level, const std::string& line) {
-      lines.emplace_back(level, line);
-    });
-  }
-  void TearDown() override {
-    platform::setLogSink({});
-    platform::setLogLevel(LogLevel::Warning);
-  }
-
-  std::vector<std::pair<LogLevel, std::string>> lines;
+  testsupport::LogCapture log;
+  std::vector<testsupport::LogLine>& lines = log.lines;
 };
 
 TEST_F(LogTest, DefaultThresholdIsWarning) {
@@ -34,7 +27,7 @@ TEST_F(LogTest, DefaultThresholdIsWarning) {
   platform::log(LogLevel::Error, "- body is not defined -");
   platform::log(LogLevel::FatalError, "f");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1].second, "ballpit: ERROR: - body is not defined -\n");
+  EXPECT_EQ(lines[1].line, "ballpit: ERROR: - body is not defined -\n");
 }
 
 TEST_F(LogTest, FormatsEveryLevelByName) {
@@ -50,8 +43,8 @@ TEST_F(LogTest, FormatsEveryLevelByName) {
     lines.clear();
     platform::log(level, "m");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].first, level);
-    EXPECT_EQ(lines[0].second, expected);
+    EXPECT_EQ(lines[0].level, level);
+    EXPECT_EQ(lines[0].line, expected);
   }
 }
 
@@ -59,7 +52,7 @@ TEST_F(LogTest, MessageWithItsOwnLineBreakGetsNoSecond) {
   platform::setLogLevel(LogLevel::Notice);
   platform::log(LogLevel::Notice, "- Box2D Created -\n");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].second, "ballpit: NOTICE: - Box2D Created -\n");
+  EXPECT_EQ(lines[0].line, "ballpit: NOTICE: - Box2D Created -\n");
 }
 
 TEST_F(LogTest, SilentThresholdPrintsNothing) {

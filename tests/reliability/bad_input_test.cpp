@@ -8,11 +8,14 @@
 #include <ostream>
 #include <string>
 
+#include "param_names.h"
 #include "physics/pixels.h"
 #include "platform/key_codes.h"
 #include "sandbox_driver.h"
 
 namespace {
+
+using testsupport::ViewSize;
 
 using reliability::Event;
 using reliability::SandboxDriver;
@@ -36,6 +39,7 @@ class FarRelease : public testing::TestWithParam<FarPoint> {};
 TEST_P(FarRelease, AddsACircleThatFallsFreely) {
   const auto [name, x, y] = GetParam();
   SandboxDriver driver;
+  driver.showFirstFrames();
   driver.apply({Kind::MouseReleased, x, y, 2});
   ASSERT_EQ(driver.problems(), "");
   ASSERT_EQ(driver.app().circles.size(), 1u);
@@ -63,15 +67,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FarPoint{"AboveLeft", -3000, -2000}, FarPoint{"BelowRight", 50000, 40000},
                     FarPoint{"FarLeft", -32768, 384}, FarPoint{"Lowest", INT_MIN, INT_MAX},
                     FarPoint{"Highest", INT_MAX, INT_MIN}),
-    [](const testing::TestParamInfo<FarPoint>& info) { return std::string(info.param.name); });
+    testsupport::ByName());
 
+// Escape is left out: its press ends the program.
 bool meaningful(int key) {
-  return key == platform::KEY_BACKSPACE || key == platform::KEY_LEFT || key == platform::KEY_UP ||
-         key == platform::KEY_RIGHT || key == platform::KEY_DOWN;
+  return key == platform::KEY_ESC || key == platform::KEY_BACKSPACE || key == platform::KEY_LEFT ||
+         key == platform::KEY_UP || key == platform::KEY_RIGHT || key == platform::KEY_DOWN;
 }
 
 TEST(MeaninglessKey, EveryOtherCodeFrom0To511ChangesNothing) {
   SandboxDriver driver;
+  driver.showFirstFrames();
   for (int x : {100, 400, 700}) driver.apply({Kind::MouseReleased, x, 200, 0});
   for (int i = 0; i < 10; ++i) driver.apply({Kind::Frame});
   SandboxApp& app = driver.app();
@@ -91,7 +97,7 @@ TEST(MeaninglessKey, EveryOtherCodeFrom0To511ChangesNothing) {
     driver.apply({Kind::KeyReleased, 0, 0, key});
     ++ignored;
   }
-  EXPECT_EQ(ignored, 507);
+  EXPECT_EQ(ignored, 506);
   EXPECT_EQ(driver.problems(), "");
   EXPECT_EQ(world.GetGravity(), gravity);
   ASSERT_EQ(app.circles.size(), bodies.size());
@@ -101,20 +107,12 @@ TEST(MeaninglessKey, EveryOtherCodeFrom0To511ChangesNothing) {
   }
 }
 
-struct Size {
-  int width;
-  int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const Size& size) {
-  return out << size.width << " x " << size.height;
-}
-
-class ExtremeView : public testing::TestWithParam<Size> {};
+class ExtremeView : public testing::TestWithParam<ViewSize> {};
 
 // The driver checks after each frame that the line lies 20 pixels above the bottom.
 TEST_P(ExtremeView, KeepsTheLineAboveTheBottomAndTheCirclesInTheWorld) {
   SandboxDriver driver;
+  driver.showFirstFrames();
   driver.apply({Kind::MouseReleased, 500, 300, 0});
   driver.apply({Kind::Resized, GetParam().width, GetParam().height});
   driver.apply({Kind::MouseReleased, GetParam().width + 50, GetParam().height + 50, 1});
@@ -126,11 +124,8 @@ TEST_P(ExtremeView, KeepsTheLineAboveTheBottomAndTheCirclesInTheWorld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ExtremeView,
-                         testing::Values(Size{0, 0}, Size{1, 1}, Size{200, 100},
-                                         Size{32767, 32767}),
-                         [](const testing::TestParamInfo<Size>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
-                         });
+                         testing::Values(ViewSize{0, 0}, ViewSize{1, 1}, ViewSize{200, 100},
+                                         ViewSize{32767, 32767}),
+                         testsupport::viewSizeName);
 
 }  // namespace

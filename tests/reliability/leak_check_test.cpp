@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "param_names.h"
 #include "process.h"
 #include "sandbox_session.h"
 #include "x_session.h"
@@ -37,8 +38,6 @@ TEST_P(LeakCheckOfTheRealProgram, RunsAtTheExit) {
 
 INSTANTIATE_TEST_SUITE_P(Endings, LeakCheckOfTheRealProgram,
                          testing::Values("Escape", "CloseRequest"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+                         testsupport::ByName());
 
 }  // namespace

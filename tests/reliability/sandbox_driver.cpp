@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "platform/graphics.h"
-#include "platform/log.h"
 #include "platform/random.h"
 
 namespace reliability {
@@ -78,15 +77,12 @@ std::vector<Event> decodeEvents(std::span<const std::uint8_t> bytes) {
         e.y = static_cast<std::int32_t>(in.u32());
         e.code = in.u8() % BUTTONS;
         break;
-      case 3: {
-        if (!in.has(5)) return events;
+      case 3:
+        if (!in.has(4)) return events;
+        e.kind = Kind::MouseMoved;
         e.x = static_cast<std::int16_t>(in.u16());
         e.y = static_cast<std::int16_t>(in.u16());
-        const std::uint8_t b = in.u8();
-        e.kind = b >= 128 ? Kind::MouseDragged : Kind::MouseMoved;
-        e.code = b >= 128 ? b % BUTTONS : 0;
         break;
-      }
       case 4:
       case 5:
         if (!in.has(2)) return events;
@@ -128,11 +124,9 @@ std::vector<std::uint8_t> encodeEvents(std::span<const Event> events) {
         out.u8(e.code);
         break;
       case Kind::MouseMoved:
-      case Kind::MouseDragged:
         out.u8(3);
         out.u16(e.x);
         out.u16(e.y);
-        out.u8(e.kind == Kind::MouseDragged ? 128 + e.code : 0);
         break;
       case Kind::KeyPressed:
       case Kind::KeyReleased:
@@ -151,53 +145,48 @@ std::vector<std::uint8_t> encodeEvents(std::span<const Event> events) {
 }
 
 SandboxDriver::SandboxDriver(unsigned seed) {
-  platform::setLogSink([this](platform::LogLevel, const std::string& line) { printed_ += line; });
   platform::setCurrentCanvas(&canvas_);
   platform::setViewSize(1024, 768);
   platform::seedRandom(seed);
   app_ = std::make_unique<SandboxApp>();
+  input_ = std::make_unique<platform::InputDispatch>(*app_);
   app_->setup();
   // The run loop's first update, before the first frame.
   app_->update();
 }
 
 SandboxDriver::~SandboxDriver() {
+  input_.reset();
   app_.reset();
   platform::setCurrentCanvas(nullptr);
-  platform::setLogSink({});
+}
+
+void SandboxDriver::showFirstFrames() {
+  apply({Event::Kind::Frame});
+  apply({Event::Kind::Frame});
 }
 
 void SandboxDriver::apply(const Event& e) {
-  SandboxApp& app = *app_;
+  using Kind = Event::Kind;
+  platform::InputDispatch& input = *input_;
   switch (e.kind) {
-    case Event::Kind::MouseReleased:
-      app.mouseX = e.x;
-      app.mouseY = e.y;
-      app.mouseReleased(e.x, e.y, e.code);
-      app.mouseReleased();
+    case Kind::MouseReleased:
+    case Kind::MousePressed:
+      input.cursorMoved(e.x, e.y);
+      input.mouseButton(e.code, e.kind == Kind::MousePressed);
       break;
-    case Event::Kind::MousePressed:
-      app.mouseX = e.x;
-      app.mouseY = e.y;
-      app.mousePressed(e.x, e.y, e.code);
-      break;
-    case Event::Kind::MouseMoved:
-      app.mouseX = e.x;
-      app.mouseY = e.y;
-      app.mouseMoved(e.x, e.y);
-      break;
-    case Event::Kind::MouseDragged:
-      app.mouseX = e.x;
-      app.mouseY = e.y;
-      app.mouseDragged(e.x, e.y, e.code);
-      break;
-    case Event::Kind::KeyPressed: app.keyPressed(e.code); break;
-    case Event::Kind::KeyReleased: app.keyReleased(e.code); break;
-    case Event::Kind::Resized:
-      platform::setViewSize(e.x, e.y);
-      app.windowResized(e.x, e.y);
-      break;
-    case Event::Kind::Frame: {
+    case Kind::MouseMoved: input.cursorMoved(e.x, e.y); break;
+    case Kind::KeyPressed: input.key(e.code, platform::KeyAction::Press, e.code); break;
+    case Kind::KeyReleased: input.key(e.code, platform::KeyAction::Release, e.code); break;
+    case Kind::Resized: input.resized(e.x, e.y); break;
+    case Kind::Frame: {
+      // The events since the last frame were that frame's poll, after which the loop ends
+      // if they quit it.
+      if (frames_ > 0) {
+        input.pollFinished();
+        if (input.quitting()) break;
+      }
+      SandboxApp& app = *app_;
       app.update();
       const int width = platform::getWidth();
       const int height = platform::getHeight();
@@ -226,7 +215,9 @@ void SandboxDriver::apply(const Event& e) {
 
 std::string SandboxDriver::problems() {
   std::string found = frameProblem_;
-  if (!printed_.empty()) found += "printed: " + printed_;
+  if (const std::string printed = log_.printed(); !printed.empty()) {
+    found += "printed: " + printed;
+  }
   const b2World* world = app_->box2d.getWorld();
   if (world == nullptr) return found + "no world\n";
 

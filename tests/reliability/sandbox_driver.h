@@ -1,6 +1,6 @@
-// Drives SandboxApp without a window the way the run loop does, from a stream of platform
-// events, and checks after each one that its world is still sound. The fuzz target, the
-// soak and the bad-input tests all go through here.
+// Drives SandboxApp without a window the way the run loop does, from a stream of window
+// events handed to the platform's own input rules, and checks after each one that its world
+// is still sound. The fuzz target, the soak and the bad-input tests all go through here.
 #pragma once
 
 #include <cstddef>
@@ -10,23 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
 #include "platform/canvas.h"
+#include "platform/input_dispatch.h"
 #include "platform/render_backend.h"
 #include "sandbox/sandbox_app.h"
 
 namespace reliability {
 
-// One thing the window system can hand the application.
+// One thing the window system can hand the application. What the application hears of it
+// is up to the input rules: no mouse callbacks before the second frame, a drag while a
+// button is held, nothing at all once Escape has been pressed.
 struct Event {
   enum class Kind : std::uint8_t {
-    MouseReleased,  // x, y, button: mouseReleased(x, y, button), then mouseReleased()
-    MousePressed,   // x, y, button
+    MouseReleased,  // x, y, button: the pointer moves to (x, y), then the button comes up
+    MousePressed,   // x, y, button: the pointer moves to (x, y), then the button goes down
     MouseMoved,     // x, y
-    MouseDragged,   // x, y, button
-    KeyPressed,     // code
+    KeyPressed,     // code, as the key's own identity too
     KeyReleased,    // code
     Resized,        // x = width, y = height (window pixels)
-    Frame,          // update, then draw into a frame
+    Frame,          // the loop's next pass: end of the poll, update, draw into a frame
   };
   Kind kind = Kind::Frame;
   int x = 0;
@@ -41,8 +44,7 @@ struct Event {
 //   op % 8 == 0  release, window-range pointer: int16 x, int16 y, uint8 button % 8
 //   op % 8 == 1  release, any pointer: int32 x, int32 y, uint8 button % 8
 //   op % 8 == 2  press: int16 x, int16 y, uint8 button % 8
-//   op % 8 == 3  pointer motion: int16 x, int16 y, uint8 b; a drag with button b % 8 when
-//                b >= 128, otherwise a move
+//   op % 8 == 3  pointer motion: int16 x, int16 y
 //   op % 8 == 4  key press: uint16 code % 512
 //   op % 8 == 5  key release: uint16 code % 512
 //   op % 8 == 6  resize: uint16 width % 32768, uint16 height % 32768 (X11's range, 0 for a
@@ -67,8 +69,9 @@ class CheckingBackend final : public platform::RenderBackend {
   float whiteLeft = 0, whiteTop = 0, whiteRight = 0, whiteBottom = 0;
 };
 
-// Owns one SandboxApp set up on a 1024 x 768 view, with the process-wide drawing, view size,
-// random generator and log sink pointed at this driver while it lives (so one at a time).
+// Owns one SandboxApp set up on a 1024 x 768 view as runApp sets it up (setup, then one
+// update), with the process-wide drawing, view size, random generator and log sink pointed
+// at this driver while it lives (so one at a time).
 class SandboxDriver {
  public:
   explicit SandboxDriver(unsigned seed = 1);
@@ -76,8 +79,11 @@ class SandboxDriver {
   SandboxDriver(const SandboxDriver&) = delete;
   SandboxDriver& operator=(const SandboxDriver&) = delete;
 
-  // Hands the event to the application as the run loop would.
+  // Hands the event to the input rules, as the window would, or runs a pass of the loop.
+  // Once Escape has been pressed the loop has ended: frames are no longer drawn.
   void apply(const Event& event);
+  // The two frames after which mouse events reach the application.
+  void showFirstFrames();
   // What is wrong now, one line per broken rule, or "" when all hold:
   //   every circle has a body that is in the world, no two share one, the world holds
   //   exactly the circles and the walls, every body's position, angle and velocity are
@@ -91,8 +97,9 @@ class SandboxDriver {
  private:
   CheckingBackend backend_;
   platform::Canvas canvas_{backend_};
-  std::string printed_;
+  testsupport::LogCapture log_;
   std::unique_ptr<SandboxApp> app_;
+  std::unique_ptr<platform::InputDispatch> input_;
   std::size_t frames_ = 0;
   std::string frameProblem_;
   std::vector<const b2Body*> bodies_;  // reused by problems()

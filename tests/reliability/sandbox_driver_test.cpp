@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/key_codes.h"
 #include "platform/log.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(EventFormat, EveryKindSurvivesTheRoundTripAndACutEventIsDropped) {
   const std::vector<Event> events = {
       {Kind::MouseReleased, 12, -7, 2},          {Kind::MouseReleased, INT_MIN, INT_MAX, 7},
       {Kind::MousePressed, -32768, 32767, 1},    {Kind::MouseMoved, 5, 6, 0},
-      {Kind::MouseDragged, -1, 900, 3},          {Kind::KeyPressed, 0, 0, 511},
+      {Kind::MouseMoved, -1, 900, 0},            {Kind::KeyPressed, 0, 0, 511},
       {Kind::KeyReleased, 0, 0, 127},            {Kind::Resized, 32767, 0, 0},
       {Kind::Frame, 0, 0, 0},
   };
@@ -40,6 +41,7 @@ TEST(EventFormat, OneOpByteCanStandForUpToEightFrames) {
 class DriverChecks : public testing::Test {
  protected:
   void addCircles() {
+    driver.showFirstFrames();
     for (int x : {200, 500, 800}) driver.apply({Kind::MouseReleased, x, 300, 0});
     driver.apply({Kind::Frame});
     ASSERT_EQ(driver.problems(), "");
@@ -76,6 +78,29 @@ TEST_F(DriverChecks, ABodyThatIsNotFiniteIsCaught) {
   addCircles();
   driver.app().circles[0].body->SetLinearVelocity({0, std::numeric_limits<float>::infinity()});
   EXPECT_NE(driver.problems().find("is not finite"), std::string::npos);
+}
+
+// The fuzz target and the soak go through the shipped rules, so these hold for them too.
+TEST(DriverInput, ClicksReachTheAppOnlyAfterTheFirstFramesPoll) {
+  SandboxDriver driver;
+  driver.apply({Kind::MouseReleased, 200, 300, 0});
+  driver.apply({Kind::Frame});
+  driver.apply({Kind::MouseReleased, 300, 300, 0});
+  EXPECT_TRUE(driver.app().circles.empty());
+  driver.apply({Kind::Frame});
+  driver.apply({Kind::MouseReleased, 400, 300, 0});
+  EXPECT_EQ(driver.app().circles.size(), 1u);
+}
+
+TEST(DriverInput, EscapeEndsTheLoopAfterItsPoll) {
+  SandboxDriver driver;
+  driver.showFirstFrames();
+  driver.apply({Kind::KeyPressed, 0, 0, platform::KEY_ESC});
+  driver.apply({Kind::MouseReleased, 400, 300, 0});
+  driver.apply({Kind::Frame});
+  EXPECT_TRUE(driver.app().circles.empty());
+  EXPECT_EQ(driver.framesDrawn(), 2u);
+  EXPECT_EQ(driver.problems(), "");
 }
 
 TEST_F(DriverChecks, AnythingPrintedIsCaught) {

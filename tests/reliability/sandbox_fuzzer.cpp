@@ -1,7 +1,6 @@
 // The fuzz target: each input is a stream of platform events (see decodeEvents) handed to a
 // fresh SandboxApp, with every invariant of the driver checked after every event. A broken
 // invariant aborts, so the fuzzer keeps the input that broke it.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace reliability;
   const auto events = decodeEvents({data, size});
   SandboxDriver driver;
+  std::size_t circlesAdded = 0;
   for (std::size_t i = 0; i < events.size(); ++i) {
+    const std::size_t circlesBefore = driver.app().circles.size();
     driver.apply(events[i]);
+    if (driver.app().circles.size() > circlesBefore) ++circlesAdded;
     if (const std::string problems = driver.problems(); !problems.empty()) {
       std::fprintf(stderr, "after event %zu of %zu (kind %d, x %d, y %d, code %d):\n%s", i + 1,
                    events.size(), static_cast<int>(events[i].kind), events[i].x, events[i].y,
@@ -47,8 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ++g_counts.inputs;
   g_counts.events += events.size();
   g_counts.frames += driver.framesDrawn();
-  g_counts.circlesAdded += static_cast<std::size_t>(
-      std::count_if(events.begin(), events.end(),
-                    [](const Event& e) { return e.kind == Event::Kind::MouseReleased; }));
+  g_counts.circlesAdded += circlesAdded;
   return 0;
 }

@@ -12,15 +12,9 @@
 
 #include "platform/key_codes.h"
 #include "sandbox_driver.h"
+#include "sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define BALLPIT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BALLPIT_ASAN 1
-#endif
-#endif
-#ifdef BALLPIT_ASAN
+#if BALLPIT_ADDRESS_SANITIZER
 // The sanitizer runtime's count of bytes allocated and not yet freed (GCC ships no header
 // for it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -45,7 +39,7 @@ constexpr std::size_t POOL_SLACK_BYTES = 4 * 16 * 1024;
 // Bytes the program holds on the heap. Under AddressSanitizer its allocator's own count;
 // otherwise glibc's, for the main arena and the mapped chunks.
 std::size_t heapInUse() {
-#ifdef BALLPIT_ASAN
+#if BALLPIT_ADDRESS_SANITIZER
   return __sanitizer_get_current_allocated_bytes();
 #else
   const struct mallinfo2 info = mallinfo2();
@@ -54,8 +48,8 @@ std::size_t heapInUse() {
 }
 
 // What a person might do in one frame, drawn from a generator seeded once: mostly clicks
-// inside the window, some far outside it, keys of every code, arrows, backspace, drags and
-// now and then a new window size.
+// inside the window, some far outside it, keys of every code but Escape, arrows, backspace,
+// presses, pointer motion (drags while a button is held) and now and then a new window size.
 class Script {
  public:
   void eventsFor(int frame, std::size_t circles, std::vector<Event>& out) {
@@ -76,13 +70,11 @@ class Script {
                             platform::KEY_DOWN};
       out.push_back({Kind::KeyReleased, 0, 0, arrows[between(0, 3)]});
     }
-    if (chance(10)) out.push_back({Kind::KeyPressed, 0, 0, between(0, 511)});
+    if (chance(10)) out.push_back({Kind::KeyPressed, 0, 0, anyKeyButEscape()});
     if (chance(10)) out.push_back({Kind::KeyReleased, 0, 0, between(0, 511)});
     if (chance(5)) out.push_back({Kind::MouseMoved, between(-100, 1200), between(-100, 900)});
     if (chance(20)) out.push_back({Kind::MousePressed, between(0, 1023), between(0, 767), button()});
-    if (chance(20)) {
-      out.push_back({Kind::MouseDragged, between(-2000, 3000), between(-2000, 3000), button()});
-    }
+    if (chance(20)) out.push_back({Kind::MouseMoved, between(-2000, 3000), between(-2000, 3000)});
     if (chance(500)) out.push_back({Kind::Resized, between(0, 2000), between(0, 1500)});
     out.push_back({Kind::Frame});
   }
@@ -92,6 +84,11 @@ class Script {
   int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(gen_); }
   int any() { return between(INT_MIN, INT_MAX); }
   int button() { return between(0, 7); }
+  // Escape's press would end the run.
+  int anyKeyButEscape() {
+    const int key = between(0, 510);
+    return key < platform::KEY_ESC ? key : key + 1;
+  }
 
   std::mt19937 gen_{2024};
 };
@@ -99,6 +96,7 @@ class Script {
 // Heap bytes per circle: MAX_CIRCLES of them dropped into the window and left to pile up.
 std::size_t bytesPerCircle() {
   SandboxDriver driver;
+  driver.showFirstFrames();
   for (int i = 0; i < 10; ++i) driver.apply({Kind::Frame});
   const std::size_t before = heapInUse();
   for (std::size_t i = 0; i < MAX_CIRCLES; ++i) {
@@ -114,6 +112,7 @@ TEST(Soak, HundredThousandFramesKeepTheWorldSoundAndTheHeapFlat) {
   ASSERT_GT(perCircle, 0u);
 
   SandboxDriver driver;
+  driver.showFirstFrames();
   Script script;
   std::vector<Event> events;
   std::size_t eventCount = 0;
@@ -128,9 +127,10 @@ TEST(Soak, HundredThousandFramesKeepTheWorldSoundAndTheHeapFlat) {
     }
     script.eventsFor(frame, driver.app().circles.size(), events);
     for (const Event& e : events) {
+      const std::size_t circlesBefore = driver.app().circles.size();
       driver.apply(e);
       ++eventCount;
-      if (e.kind == Kind::MouseReleased) ++added;
+      if (driver.app().circles.size() > circlesBefore) ++added;
       const std::string problems = driver.problems();
       if (!problems.empty()) FAIL() << "frame " << frame << ": " << problems;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "param_names.h"
 #include "process.h"
 #include "sandbox_session.h"
 #include "x_session.h"
@@ -43,7 +44,7 @@ Storm makeStorm(Window window) {
   };
   int width = 1024;
   int height = 768;
-  int key = 0;
+  std::size_t key = 0;
   for (int i = 0; i < CLICKS; ++i) {
     if (i == CLICKS / 2) {
       add({"windowsize", id, "800", "600"});
@@ -52,7 +53,7 @@ Storm makeStorm(Window window) {
     }
     const std::string x = std::to_string(40 + (i * 137) % (width - 80));
     const std::string y = std::to_string(40 + (i * 89) % (height - 120));
-    const std::string button = BUTTONS[i % std::size(BUTTONS)];
+    const std::string button = BUTTONS[static_cast<std::size_t>(i) % std::size(BUTTONS)];
     add({"mousemove", "--window", id, x, y});
     if (i % 50 == 49) {
       add({"mousedown", button, "mousemove", "--window", id, "1270", "1010", "mouseup", button});
@@ -111,8 +112,6 @@ TEST_P(WindowStorm, HundredsOfClicksAndKeysThenTheProgramEndsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, WindowStorm, testing::Values("Escape", "CloseRequest"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+                         testsupport::ByName());
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "param_names.h"
 #include "process.h"
 #include "sandbox_session.h"
 #include "x_session.h"
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     Gravity, CirclesWindowDrop,
     testing::Values(DropCase{"Down", {}, {900, 120}, true},
                     DropCase{"Left", {"Left"}, {900, 300}, false}),
-    [](const testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
+    testsupport::ByName());
 
 TEST_F(CirclesWindow, ADroppedCircleComesDownOntoTheFloor) {
   click({900, 450});
@@ -312,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
         WallCase{"Right", {"Right"}, {1023 - 121, 300}, Wall::Right},
         // Up first, so that Down has something to turn back.
         WallCase{"Down", {"Up", "Down"}, {900, 767 - 121}, Wall::Bottom}),
-    [](const testing::TestParamInfo<WallCase>& info) { return std::string(info.param.name); });
+    testsupport::ByName());
 
 class CirclesWindowButton : public CirclesWindow, public testing::WithParamInterface<int> {};
 
@@ -378,9 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NoReleaseCase{"Drag",
                                   {"mousemove", "300", "200", "mousedown", "3", "mousemove",
                                    "400", "250", "mousemove", "500", "300"}}),
-    [](const testing::TestParamInfo<NoReleaseCase>& info) {
-      return std::string(info.param.name);
-    });
+    testsupport::ByName());
 
 TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
   // Gravity up keeps the discs clear of the instruction line; each rises straight up, so its
@@ -428,10 +427,10 @@ TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
   click({750, 600});
   std::string seen;
   const auto arrived = waitFor([&](const Image& image) {
-    const auto blobs = circleBlobs(image);
-    const auto dropped = circleAtColumn(blobs, 750);
-    seen = describe(blobs);
-    return blobs.size() == 2 && dropped && isWholeDisc(*dropped) &&
+    const auto now = circleBlobs(image);
+    const auto dropped = circleAtColumn(now, 750);
+    seen = describe(now);
+    return now.size() == 2 && dropped && isWholeDisc(*dropped) &&
            dropped->box.top < newer->height() / 2;
   });
   EXPECT_TRUE(arrived.has_value())

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "param_names.h"
 #include "process.h"
 #include "x_session.h"
 
@@ -146,6 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                "de",
                {"z", "y", "odiaeresis", "shift+odiaeresis"},
                pressAndRelease({'z', 'y', 0xF6, 0xD6})}),
-    [](const testing::TestParamInfo<Typing>& info) { return std::string(info.param.name); });
+    testsupport::ByName());
 
 }  // namespace

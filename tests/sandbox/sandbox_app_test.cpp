@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
+#include "param_names.h"
 #include "platform/canvas.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
-#include "platform/log.h"
 #include "platform/recording_backend.h"
 
 namespace {
+
+using testsupport::ViewSize;
 
 struct Edge {
   b2Vec2 a;
@@ -30,13 +33,9 @@ class SandboxAppTest : public testing::Test {
  protected:
   void SetUp() override {
     platform::setViewSize(1024, 768);
-    platform::setLogSink([this](platform::LogLevel, const std::string& line) { printed += line; });
   }
 
-  void TearDown() override {
-    platform::setLogSink({});
-    EXPECT_EQ(printed, "") << "the sandbox printed something";
-  }
+  void TearDown() override { EXPECT_EQ(log.printed(), "") << "the sandbox printed something"; }
 
   b2Vec2 gravity() { return app.box2d.getWorld()->GetGravity(); }
 
@@ -51,18 +50,9 @@ class SandboxAppTest : public testing::Test {
     return body;
   }
 
-  std::string printed;
+  testsupport::LogCapture log;
   SandboxApp app;
 };
-
-struct ViewSize {
-  int width;
-  int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const ViewSize& size) {
-  return out << size.width << " x " << size.height;
-}
 
 class SandboxAppSetup : public SandboxAppTest, public testing::WithParamInterface<ViewSize> {};
 
@@ -100,10 +90,7 @@ TEST_P(SandboxAppSetup, MakesAWorldWithDownwardGravityAndWallsAlongTheView) {
 
 INSTANTIATE_TEST_SUITE_P(Views, SandboxAppSetup,
                          testing::Values(ViewSize{1024, 768}, ViewSize{640, 480}),
-                         [](const testing::TestParamInfo<ViewSize>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
-                         });
+                         testsupport::viewSizeName);
 
 TEST_F(SandboxAppTest, EachUpdateStepsAThirtiethOfASecond) {
   app.setup();
@@ -153,9 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Arrows, SandboxAppGravityKey,
                                          GravityKey{"Up", platform::KEY_UP, {0, -10}},
                                          GravityKey{"Right", platform::KEY_RIGHT, {10, 0}},
                                          GravityKey{"Down", platform::KEY_DOWN, {0, 10}}),
-                         [](const testing::TestParamInfo<GravityKey>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testsupport::ByName());
 
 TEST_F(SandboxAppTest, EachArrowSetsGravityAnewWithoutAddingUp) {
   app.setup();

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "log_capture.h"
+#include "physics_support.h"
 #include "platform/canvas.h"
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
-#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/recording_backend.h"
 #include "sandbox/sandbox_app.h"
@@ -24,15 +25,13 @@ class SandboxCircles : public testing::Test {
  protected:
   void SetUp() override {
     platform::setViewSize(1024, 768);
-    platform::setLogSink([this](platform::LogLevel, const std::string& line) { printed += line; });
     platform::setCurrentCanvas(&canvas);
     app.setup();
   }
 
   void TearDown() override {
     platform::setCurrentCanvas(nullptr);
-    platform::setLogSink({});
-    EXPECT_EQ(printed, "") << "the sandbox printed something";
+    EXPECT_EQ(log.printed(), "") << "the sandbox printed something";
   }
 
   std::vector<b2Body*> worldBodies() {
@@ -56,13 +55,9 @@ class SandboxCircles : public testing::Test {
     for (const PhysicsCircle& c : app.circles) EXPECT_TRUE(inWorld(c.body));
   }
 
-  void stepSeconds(float seconds) {
-    for (int i = 0; i < static_cast<int>(std::lround(seconds * 30)); ++i) app.update();
-  }
-
   platform::RecordingBackend recorder;
   platform::Canvas canvas{recorder};
-  std::string printed;
+  testsupport::LogCapture log;
   SandboxApp app;
 };
 
@@ -92,7 +87,8 @@ TEST_F(SandboxCircles, EveryButtonReleaseAddsACircleFromOneRandomFactor) {
     ASSERT_NE(circle.body, nullptr);
     EXPECT_EQ(circle.body->GetType(), b2_dynamicBody);
     EXPECT_EQ(circle.body->GetPosition(),
-              b2Vec2(releases[i].x / 30.0f, releases[i].y / 30.0f));
+              b2Vec2(static_cast<float>(releases[i].x) / 30.0f,
+                     static_cast<float>(releases[i].y) / 30.0f));
     const b2Fixture* fixture = circle.body->GetFixtureList();
     ASSERT_NE(fixture, nullptr);
     EXPECT_EQ(fixture->GetNext(), nullptr);
@@ -118,10 +114,10 @@ TEST_F(SandboxCircles, BackspaceDeletesNewestFirstWithItsBodyThenDoesNothing) {
   std::vector<b2Body*> bodies;
   for (const PhysicsCircle& c : app.circles) bodies.push_back(c.body);
 
-  for (int remaining = 3; remaining >= 0; --remaining) {
+  for (std::size_t remaining = 4; remaining-- > 0;) {
     app.keyReleased(platform::KEY_BACKSPACE);
-    ASSERT_EQ(app.circles.size(), static_cast<std::size_t>(remaining));
-    for (int i = 0; i < remaining; ++i) EXPECT_EQ(app.circles[i].body, bodies[i]);
+    ASSERT_EQ(app.circles.size(), remaining);
+    for (std::size_t i = 0; i < remaining; ++i) EXPECT_EQ(app.circles[i].body, bodies[i]);
     expectBodiesAreCirclesPlusWalls();
     app.update();
   }
@@ -134,11 +130,11 @@ TEST_F(SandboxCircles, BackspaceDeletesNewestFirstWithItsBodyThenDoesNothing) {
 TEST_F(SandboxCircles, ACircleDroppedWhereADeletedOneLayLandsOnTheFloor) {
   platform::seedRandom(kSeed);
   app.mouseReleased(512, 600, 0);
-  stepSeconds(20);
+  testsupport::stepSeconds(app.box2d, 20);
   app.keyReleased(platform::KEY_BACKSPACE);
 
   app.mouseReleased(512, 300, 0);
-  stepSeconds(20);
+  testsupport::stepSeconds(app.box2d, 20);
   // A lone circle on the floor keeps hopping a little at this step length, so look at the
   // lowest point it reaches: the bottom wall, not the top of an invisible body.
   const PhysicsCircle& dropped = app.circles.back();

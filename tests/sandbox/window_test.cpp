@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "param_names.h"
 #include "process.h"
 #include "sandbox_session.h"
 #include "x_session.h"
 
 namespace {
+
+using testsupport::ViewSize;
 
 using namespace testsupport;
 
@@ -62,16 +65,7 @@ TEST_F(SandboxWindow, FirstFrameIsBlackWithTheWhiteInstructionLineOnly) {
   expectOnlyTheInstructionLine(image);
 }
 
-struct NewSize {
-  int width;
-  int height;
-};
-
-std::ostream& operator<<(std::ostream& out, const NewSize& size) {
-  return out << size.width << " x " << size.height;
-}
-
-class SandboxWindowResized : public SandboxWindow, public testing::WithParamInterface<NewSize> {};
+class SandboxWindowResized : public SandboxWindow, public testing::WithParamInterface<ViewSize> {};
 
 TEST_P(SandboxWindowResized, KeepsTheLine20PixelsAboveTheNewBottom) {
   const auto [width, height] = GetParam();
@@ -91,11 +85,8 @@ TEST_P(SandboxWindowResized, KeepsTheLine20PixelsAboveTheNewBottom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SandboxWindowResized,
-                         testing::Values(NewSize{1200, 900}, NewSize{800, 600}),
-                         [](const testing::TestParamInfo<NewSize>& info) {
-                           return std::to_string(info.param.width) + "x" +
-                                  std::to_string(info.param.height);
-                         });
+                         testing::Values(ViewSize{1200, 900}, ViewSize{800, 600}),
+                         testsupport::viewSizeName);
 
 struct Ending {
   const char* name;
@@ -135,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  sendDeleteWindow(x.display(), window);
                  return std::string();
                }}),
-    [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+    testsupport::ByName());
 
 TEST(SandboxWithoutDisplay, LogsAFatalErrorAndEndsWithStatusOne) {
   Process app({BALLPIT_EXECUTABLE}, environmentWithDisplay(""));

@@ -6,7 +6,7 @@
 
 #include "platform/render_backend.h"
 
-namespace bench {
+namespace testsupport {
 
 class NullBackend final : public platform::RenderBackend {
  public:
@@ -26,4 +26,4 @@ class NullBackend final : public platform::RenderBackend {
   float lastX_ = 0;
 };
 
-}  // namespace bench
+}  // namespace testsupport

@@ -1,8 +1,10 @@
-// Records one frame of drawing through the platform's recording backend.
+// Drawing into a recorded frame, and a checker for the discs that circle draws.
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,7 @@
 #include "platform/canvas.h"
 #include "platform/recording_backend.h"
 
-namespace physics_test {
+namespace testsupport {
 
 /// Draws into a 1024 x 768 frame and hands back every vertex of it, in order.
 class FrameRecorder {
@@ -33,11 +35,11 @@ class FrameRecorder {
 /// Checks the 60 vertices from `first` on: a disc of 20 triangles (centre, p_i, p_i+1) with
 /// p_i at angle 2 pi i / 20 + rotation about `centre`, all in `color`.
 inline void expectDisc(const std::vector<platform::Vertex>& vertices, std::size_t first,
-                       platform::Vec2f centre, float radius, float rotationRad,
+                       platform::Vec2f centre, float radius, double rotationRad,
                        platform::Color color) {
   ASSERT_GE(vertices.size(), first + 60);
   auto rim = [&](int i) {
-    const double a = 2 * 3.14159265358979323846 * (i % 20) / 20 + rotationRad;
+    const double a = 2 * std::numbers::pi * (i % 20) / 20 + rotationRad;
     return platform::Vec2f{centre.x + radius * static_cast<float>(std::cos(a)),
                            centre.y + radius * static_cast<float>(std::sin(a))};
   };
@@ -46,7 +48,7 @@ inline void expectDisc(const std::vector<platform::Vertex>& vertices, std::size_
     SCOPED_TRACE(i);
     const platform::Vertex* t = &vertices[first + 3 * static_cast<std::size_t>(i)];
     const platform::Vec2f expected[3] = {centre, rim(i), rim(i + 1)};
-    for (int k = 0; k < 3; ++k) {
+    for (std::size_t k = 0; k < 3; ++k) {
       EXPECT_NEAR(t[k].x, expected[k].x, tolerance);
       EXPECT_NEAR(t[k].y, expected[k].y, tolerance);
       EXPECT_EQ(t[k].color, color);
@@ -54,4 +56,4 @@ inline void expectDisc(const std::vector<platform::Vertex>& vertices, std::size_
   }
 }
 
-}  // namespace physics_test
+}  // namespace testsupport

@@ -1,0 +1,91 @@
+// The input rules, kept free of the windowing library.
+#include "platform/input_dispatch.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/graphics.h"
+#include "platform/key_codes.h"
+#include "platform/log.h"
+
+namespace platform {
+namespace {
+
+int windowPixel(double coordinate) { return static_cast<int>(std::floor(coordinate)); }
+
+}  // namespace
+
+InputDispatch::InputDispatch(BaseApp& app) : app_(app) {}
+
+void InputDispatch::key(int physicalKey, KeyAction action, std::optional<int> code) {
+  if (quitting_) return;
+  if (action == KeyAction::Release) {
+    if (const auto held = heldKeys_.find(physicalKey); held != heldKeys_.end()) {
+      code = held->second;
+      heldKeys_.erase(held);
+    }
+    if (code) app_.keyReleased(*code);
+    return;
+  }
+  if (!code) return;
+  heldKeys_[physicalKey] = *code;
+  app_.keyPressed(*code);
+  if (*code == KEY_ESC && action == KeyAction::Press) {
+    log(LogLevel::Verbose, "app is being terminated!");
+    quitting_ = true;
+  }
+}
+
+void InputDispatch::cursorMoved(double x, double y) {
+  if (quitting_) return;
+  cursorPlaced(x, y);
+  if (!mouseGateOpen_) return;
+  if (heldButtons_ != 0) {
+    app_.mouseDragged(app_.mouseX, app_.mouseY, dragButton_);
+  } else {
+    app_.mouseMoved(app_.mouseX, app_.mouseY);
+  }
+}
+
+void InputDispatch::cursorPlaced(double x, double y) {
+  app_.mouseX = windowPixel(x);
+  app_.mouseY = windowPixel(y);
+}
+
+void InputDispatch::mouseButton(int button, bool pressed) {
+  if (quitting_) return;
+  const unsigned bit = 1u << button;
+  if (pressed) {
+    heldButtons_ |= bit;
+    dragButton_ = button;
+  } else {
+    heldButtons_ &= ~bit;
+  }
+  if (!mouseGateOpen_) return;
+  if (pressed) {
+    app_.mousePressed(app_.mouseX, app_.mouseY, button);
+  } else {
+    app_.mouseReleased(app_.mouseX, app_.mouseY, button);
+    app_.mouseReleased();
+  }
+}
+
+void InputDispatch::resized(int width, int height) {
+  if (quitting_) return;
+  setViewSize(width, height);
+  app_.windowResized(width, height);
+}
+
+void InputDispatch::filesDropped(std::vector<std::string> paths) {
+  if (quitting_) return;
+  DragInfo info;
+  info.files = std::move(paths);
+  info.position = {static_cast<float>(app_.mouseX), static_cast<float>(app_.mouseY)};
+  app_.dragEvent(std::move(info));
+}
+
+void InputDispatch::closeRequested() { quitting_ = true; }
+
+void InputDispatch::pollFinished() { mouseGateOpen_ = true; }
+
+}  // namespace platform

@@ -1,0 +1,188 @@
+// The input rules without a window: raw events in, the exact BaseApp calls out.
+#include "platform/input_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/key_codes.h"
+
+namespace platform {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+std::string args(int a, int b) { return " " + std::to_string(a) + " " + std::to_string(b); }
+
+// Writes down every callback with its arguments, as the window tests' probe does.
+class RecordingApp : public BaseApp {
+ public:
+  void windowResized(int width, int height) override {
+    calls.push_back("windowResized" + args(width, height) + " view" +
+                    args(getWidth(), getHeight()));
+  }
+  void keyPressed(int key) override { calls.push_back("keyPressed " + std::to_string(key)); }
+  void keyReleased(int key) override { calls.push_back("keyReleased " + std::to_string(key)); }
+  void mouseMoved(int x, int y) override { calls.push_back("mouseMoved" + args(x, y)); }
+  void mouseDragged(int x, int y, int button) override {
+    calls.push_back("mouseDragged" + args(x, y) + " " + std::to_string(button));
+  }
+  void mousePressed(int x, int y, int button) override {
+    calls.push_back("mousePressed" + args(x, y) + " " + std::to_string(button));
+  }
+  void mouseReleased() override { calls.push_back("mouseReleased"); }
+  void mouseReleased(int x, int y, int button) override {
+    calls.push_back("mouseReleased" + args(x, y) + " " + std::to_string(button));
+  }
+  void dragEvent(DragInfo info) override {
+    std::string line =
+        "dragEvent at" + args(static_cast<int>(info.position.x), static_cast<int>(info.position.y));
+    for (const std::string& file : info.files) line += " " + file;
+    calls.push_back(line);
+  }
+
+  Calls calls;
+};
+
+class InputDispatchTest : public testing::Test {
+ protected:
+  // As the run loop does after the first frame's poll: from here on mouse events count.
+  void openMouseGate() { input.pollFinished(); }
+
+  RecordingApp app;
+  InputDispatch input{app};
+};
+
+TEST_F(InputDispatchTest, MouseEventsBeforeTheFirstPollAreDroppedButKeepThePointerAndButtons) {
+  input.cursorPlaced(5.9, 6.2);
+  EXPECT_EQ(app.mouseX, 5);
+  EXPECT_EQ(app.mouseY, 6);
+  input.cursorMoved(100, 100);
+  input.mouseButton(0, true);
+  input.key(38, KeyAction::Press, 'a');
+  input.key(38, KeyAction::Release, 'a');
+  EXPECT_EQ(app.calls, (Calls{"keyPressed 97", "keyReleased 97"}));
+  EXPECT_EQ(app.mouseX, 100);
+
+  // The button pressed before the gate opened is still held, so this is a drag.
+  openMouseGate();
+  input.cursorMoved(120.75, 90.5);
+  input.mouseButton(0, false);
+  EXPECT_EQ(app.calls, (Calls{"keyPressed 97", "keyReleased 97", "mouseDragged 120 90 0",
+                              "mouseReleased 120 90 0", "mouseReleased"}));
+}
+
+TEST_F(InputDispatchTest, MotionIsADragWithTheLatestButtonWhileAnyIsHeld) {
+  openMouseGate();
+  input.cursorMoved(10, 20);
+  input.mouseButton(0, true);
+  input.mouseButton(2, true);
+  input.cursorMoved(-3.5, 40);
+  input.mouseButton(2, false);
+  input.mouseButton(0, false);
+  input.cursorMoved(50, 60);
+  EXPECT_EQ(app.calls, (Calls{"mouseMoved 10 20", "mousePressed 10 20 0", "mousePressed 10 20 2",
+                              "mouseDragged -4 40 2", "mouseReleased -4 40 2", "mouseReleased",
+                              "mouseReleased -4 40 0", "mouseReleased", "mouseMoved 50 60"}));
+}
+
+TEST_F(InputDispatchTest, AReleaseCarriesItsPressesCode) {
+  struct Case {
+    const char* name;
+    std::function<void(InputDispatch&)> events;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {"Shift went up before the key",
+       [](InputDispatch& in) {
+         in.key(38, KeyAction::Press, 'A');
+         in.key(38, KeyAction::Release, 'a');
+       },
+       {"keyPressed 65", "keyReleased 65"}},
+      {"a repeat is a press again",
+       [](InputDispatch& in) {
+         in.key(38, KeyAction::Press, 'a');
+         in.key(38, KeyAction::Repeat, 'A');
+         in.key(38, KeyAction::Release, 'a');
+       },
+       {"keyPressed 97", "keyPressed 65", "keyReleased 65"}},
+      {"a key never seen pressed",
+       [](InputDispatch& in) { in.key(22, KeyAction::Release, KEY_BACKSPACE); },
+       {"keyReleased 127"}},
+      {"keys without a code",
+       [](InputDispatch& in) {
+         in.key(50, KeyAction::Press, std::nullopt);
+         in.key(50, KeyAction::Release, std::nullopt);
+       },
+       {}},
+      {"two keys held at once",
+       [](InputDispatch& in) {
+         in.key(113, KeyAction::Press, KEY_LEFT);
+         in.key(116, KeyAction::Press, KEY_DOWN);
+         in.key(113, KeyAction::Release, KEY_LEFT);
+         in.key(116, KeyAction::Release, KEY_DOWN);
+       },
+       {"keyPressed 356", "keyPressed 359", "keyReleased 356", "keyReleased 359"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingApp fresh;
+    InputDispatch dispatch(fresh);
+    c.events(dispatch);
+    EXPECT_EQ(fresh.calls, c.expected);
+  }
+}
+
+TEST_F(InputDispatchTest, EscapesPressAndACloseRequestQuitAndSilenceEverythingAfter) {
+  const std::function<void(InputDispatch&)> quits[] = {
+      [](InputDispatch& in) { in.key(9, KeyAction::Press, KEY_ESC); },
+      [](InputDispatch& in) { in.closeRequested(); },
+  };
+  for (const auto& quit : quits) {
+    RecordingApp fresh;
+    InputDispatch dispatch(fresh);
+    dispatch.pollFinished();
+    EXPECT_FALSE(dispatch.quitting());
+    quit(dispatch);
+    EXPECT_TRUE(dispatch.quitting());
+    const Calls heard = fresh.calls;
+
+    dispatch.key(9, KeyAction::Release, KEY_ESC);
+    dispatch.key(38, KeyAction::Press, 'a');
+    dispatch.cursorMoved(1, 2);
+    dispatch.mouseButton(0, true);
+    dispatch.mouseButton(0, false);
+    dispatch.resized(300, 200);
+    dispatch.filesDropped({"a.txt"});
+    EXPECT_EQ(fresh.calls, heard);
+  }
+}
+
+TEST_F(InputDispatchTest, OnlyEscapesPressQuits) {
+  input.key(9, KeyAction::Release, KEY_ESC);
+  EXPECT_FALSE(input.quitting());
+  input.key(9, KeyAction::Press, KEY_ESC);
+  EXPECT_EQ(app.calls, (Calls{"keyReleased 27", "keyPressed 27"}));
+  EXPECT_TRUE(input.quitting());
+}
+
+TEST_F(InputDispatchTest, AResizeSetsTheViewSizeBeforeTheAppHearsOfIt) {
+  setViewSize(1024, 768);
+  input.resized(700, 500);
+  EXPECT_EQ(app.calls, (Calls{"windowResized 700 500 view 700 500"}));
+  EXPECT_EQ(getWidth(), 700);
+  EXPECT_EQ(getHeight(), 500);
+  setViewSize(0, 0);
+}
+
+TEST_F(InputDispatchTest, DroppedFilesArriveAtThePointer) {
+  input.cursorPlaced(30, 40);
+  input.filesDropped({"a.png", "b c.txt"});
+  EXPECT_EQ(app.calls, (Calls{"dragEvent at 30 40 a.png b c.txt"}));
+}
+
+}  // namespace
+}  // namespace platform
