@@ -28,8 +28,11 @@ class AppWindow {
 // Mode 0 is a plain window (the only mode; other values log an error and open one too).
 // Opens a resizable width x height window (window pixels) with an empty title and the X11
 // class "ballpit", double-buffered RGBA 8/8/8/8 with a 24-bit depth buffer, makes its OpenGL
-// context current and its canvas the current canvas, and sets the view size. If no window
-// can be opened, logs a fatal error and ends the process with status 1.
+// context current and its canvas the current canvas, and sets the view size. The context is
+// asked for OpenGL GL_NEEDED_MAJOR.GL_NEEDED_MINOR (gl_backend.h) and checked for the
+// compatibility profile's fixed-function pipeline. If no window can be opened, or its context
+// lacks what the renderer uses, logs one fatal error that says why and ends the process with
+// status 1.
 void setupOpenGL(AppWindow& window, int width, int height, int mode);
 
 // Takes ownership of `app` and runs it on the window opened last: seeds the random generator,
@@ -41,6 +44,12 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 // BaseApp::exit, then the application is destroyed, then the renderer, the window and the
 // windowing library. Ending the process through std::exit from anywhere else after runApp
 // started runs the same shutdown from the process-exit handler.
+// Frames follow the display's refresh: where the swap returns without waiting for it, the
+// loop handles input until the next refresh is due (at the primary monitor's rate, 60 Hz
+// when that is unknown), so input still arrives only between frames. OpenGL errors after the
+// first frame log a fatal error and end the process with status 1; debug builds log later
+// frames' errors at Error. A window larger than OpenGL's viewport limit is reported once at
+// Warning.
 // Without an open window it logs a fatal error and ends the process with status 1.
 [[noreturn]] void runApp(std::unique_ptr<BaseApp> app);
 

@@ -1,9 +1,11 @@
 // The real program in a real window: its own Xvfb, real XTEST input, the X server's pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "process.h"
@@ -136,6 +138,47 @@ INSTANTIATE_TEST_SUITE_P(
                  return std::string();
                }}),
     [](const testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+
+TEST_F(SandboxWindow, AWindowTooWideForOpenGLSaysSoOnceAtWarningAndKeepsRunning) {
+  waitForFirstFrame();
+  // Mesa's software renderer draws at most 16384 pixels either way; a narrow strip keeps
+  // the oversized framebuffer small.
+  resize(x.display(), window, 16400, 200);
+  ASSERT_TRUE(session.app().waitForOutput("\n", DEFAULT_TIMEOUT)) << session.programState();
+  // Back to a size that fits, shown drawn, and too wide once more: no second warning.
+  resize(x.display(), window, 1024, 768);
+  ASSERT_TRUE(waitForImage(x.display(), window, [](const Image& shot) {
+    const auto white = boundsOf(shot, WHITE);
+    return shot.height == 768 && white && white->top >= 768 - 31;
+  }).has_value()) << session.programState();
+  resize(x.display(), window, 16400, 200);
+  std::this_thread::sleep_for(500ms);
+  session.focus();
+  ASSERT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
+  EXPECT_EQ(session.app().waitForExit(DEFAULT_TIMEOUT), "exit status 0");
+  EXPECT_EQ(session.app().standardOutput(),
+            "ballpit: WARNING: runApp : - the window (16400 x 200 pixels) is larger than "
+            "OpenGL can draw into (16384 x 16384), so it is not drawn as it should be -\n");
+  EXPECT_EQ(session.app().standardError(), "");
+}
+
+// A core-profile context has no fixed-function pipeline: Mesa gives one when told to.
+TEST(SandboxWithACoreProfileContext, SaysWhatIsMissingInOneFatalErrorAndEndsWithStatusOne) {
+  XServer x;
+  ASSERT_TRUE(x.ready()) << x.error();
+  std::vector<std::string> env = x.environment();
+  env.push_back("MESA_GL_VERSION_OVERRIDE=3.2FC");
+  Process app({BALLPIT_EXECUTABLE}, env);
+  ASSERT_TRUE(app.started());
+  EXPECT_EQ(app.waitForExit(DEFAULT_TIMEOUT), "exit status 1");
+  EXPECT_EQ(app.standardOutput(), "");
+  const std::string errors = app.standardError();
+  EXPECT_TRUE(errors.starts_with("ballpit: FATAL_ERROR: ")) << errors;
+  EXPECT_NE(errors.find("OpenGL 1.5 with the compatibility profile"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("3.2 (Core Profile)"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_TRUE(errors.ends_with("\n")) << errors;
+}
 
 TEST(SandboxWithoutDisplay, LogsAFatalErrorAndEndsWithStatusOne) {
   Process app({BALLPIT_EXECUTABLE}, environmentWithDisplay(""));
