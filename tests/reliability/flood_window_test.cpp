@@ -27,30 +27,11 @@ double circleCover(const Image& image) {
   return static_cast<double>(covered) / static_cast<double>(image.pixels.size());
 }
 
-// As fast as X takes them, all at one point: the arrangement that costs the step most (the
-// discs stay stacked in one column, each pressed into the others).
-std::vector<std::string> clicksAtOnePoint(int count) {
-  return {"/usr/bin/xdotool", "mousemove", "512", "300", "click", "--repeat",
-          std::to_string(count), "--delay", "1", "1"};
-}
-
-// As fast as X takes them, over a grid across the window.
-std::vector<std::string> clicksSpread(Window window, int count) {
-  std::vector<std::string> argv{"/usr/bin/xdotool"};
-  const std::string id = std::to_string(window);
-  for (int i = 0; i < count; ++i) {
-    argv.insert(argv.end(), {"mousemove", "--window", id, std::to_string(40 + (i * 137) % 944),
-                             std::to_string(40 + (i * 89) % 600), "mousedown", "1", "mouseup",
-                             "1"});
-  }
-  return argv;
-}
-
 TEST(Flood, FillsTheWindowAndTheProgramKeepsDrawingQuietlyWhenLeftAlone) {
   SandboxSession session(BALLPIT_EXECUTABLE);
   ASSERT_TRUE(session.startFocused());
   const XServer& x = session.x();
-  ASSERT_EQ(runToEnd(clicksSpread(session.window(), 400), x.environment(), 60s),
+  ASSERT_EQ(runToEnd(xdotoolClicksSpread(session.window(), 400), x.environment(), 60s),
             "exit status 0");
 
   // Far more than the window holds at rest: the pile covers most of it.
@@ -80,8 +61,9 @@ TEST_P(FloodEnding, EndsWithStatusZeroWhileTheFloodGoesOn) {
   SandboxSession session(BALLPIT_EXECUTABLE);
   ASSERT_TRUE(session.startFocused());
   const XServer& x = session.x();
-  // About three seconds of clicks; the ending comes a second into them.
-  Process flood(clicksAtOnePoint(2000), x.environment());
+  // About three seconds of clicks at one point, the arrangement that costs the step most;
+  // the ending comes a second into them.
+  Process flood(xdotoolClicksAt(session.window(), 512, 300, 2000), x.environment());
   ASSERT_TRUE(flood.started());
   std::this_thread::sleep_for(1s);
   ASSERT_TRUE(flood.running()) << "the flood ended early: " << flood.waitForExit(0ms);

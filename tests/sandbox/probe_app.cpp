@@ -41,7 +41,9 @@ class ProbeApp : public platform::BaseApp {
   void exit() override {
     if (frames > 3) {
       const std::chrono::duration<double> since = Clock::now() - thirdFrame;
-      say("frame rate " + std::to_string((frames - 3) / since.count()));
+      std::string line = "frame rate ";
+      line += std::to_string((frames - 3) / since.count());
+      say(line);
     }
     say("exit");
   }
