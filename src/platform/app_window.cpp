@@ -306,8 +306,8 @@ void warnOnceIfTooLargeToDraw(AppWindow::State& window) {
                              "), so it is not drawn as it should be -");
 }
 
-[[noreturn]] void failToOpen(const char* why) {
-  log(LogLevel::FatalError, std::string("setupOpenGL : - ") + why + " -");
+[[noreturn]] void failToOpen(const std::string& why) {
+  log(LogLevel::FatalError, "setupOpenGL : - " + why + " -");
   std::exit(1);
 }
 
@@ -341,11 +341,19 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit");
 
+  // Why a window cannot be opened (no such context, say) goes into the one fatal line.
+  glfwSetErrorCallback(nullptr);
   GLFWwindow* window = glfwCreateWindow(width, height, "", nullptr, nullptr);
+  const char* description = nullptr;
+  const int error = glfwGetError(&description);
+  const std::string why = description != nullptr ? description : "";
+  glfwSetErrorCallback(onLibraryError);
   if (window == nullptr) {
     glfwTerminate();
-    failToOpen("cannot open a window");
+    failToOpen("cannot open a window with an OpenGL " + std::to_string(GL_NEEDED_MAJOR) + "." +
+               std::to_string(GL_NEEDED_MINOR) + " context" + (why.empty() ? "" : ": " + why));
   }
+  if (error != GLFW_NO_ERROR) onLibraryError(error, why.c_str());
   glfwMakeContextCurrent(window);
   state.window = window;
   // Asked for or not, a driver may hand out a context without what the renderer draws with

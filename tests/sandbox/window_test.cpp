@@ -162,23 +162,47 @@ TEST_F(SandboxWindow, AWindowTooWideForOpenGLSaysSoOnceAtWarningAndKeepsRunning)
   EXPECT_EQ(session.app().standardError(), "");
 }
 
-// A core-profile context has no fixed-function pipeline: Mesa gives one when told to.
-TEST(SandboxWithACoreProfileContext, SaysWhatIsMissingInOneFatalErrorAndEndsWithStatusOne) {
+struct UnusableContext {
+  const char* name;
+  const char* mesaVersion;  // MESA_GL_VERSION_OVERRIDE
+  std::vector<std::string> said;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnusableContext& c) { return out << c.name; }
+
+class SandboxWithAnUnusableContext : public testing::TestWithParam<UnusableContext> {};
+
+TEST_P(SandboxWithAnUnusableContext, SaysWhyInOneFatalErrorAndEndsWithStatusOne) {
   XServer x;
   ASSERT_TRUE(x.ready()) << x.error();
   std::vector<std::string> env = x.environment();
-  env.push_back("MESA_GL_VERSION_OVERRIDE=3.2FC");
+  env.push_back(std::string("MESA_GL_VERSION_OVERRIDE=") + GetParam().mesaVersion);
   Process app({BALLPIT_EXECUTABLE}, env);
   ASSERT_TRUE(app.started());
   EXPECT_EQ(app.waitForExit(DEFAULT_TIMEOUT), "exit status 1");
   EXPECT_EQ(app.standardOutput(), "");
   const std::string errors = app.standardError();
-  EXPECT_TRUE(errors.starts_with("ballpit: FATAL_ERROR: ")) << errors;
-  EXPECT_NE(errors.find("OpenGL 1.5 with the compatibility profile"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("3.2 (Core Profile)"), std::string::npos) << errors;
+  EXPECT_TRUE(errors.starts_with("ballpit: FATAL_ERROR: setupOpenGL : - ")) << errors;
+  for (const std::string& words : GetParam().said) {
+    EXPECT_NE(errors.find(words), std::string::npos) << errors;
+  }
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_TRUE(errors.ends_with("\n")) << errors;
+  EXPECT_TRUE(errors.ends_with(" -\n")) << errors;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Mesa, SandboxWithAnUnusableContext,
+    testing::Values(
+        // A core profile has no fixed-function pipeline.
+        UnusableContext{"CoreProfile", "3.2FC",
+                        {"needs OpenGL 1.5 with the compatibility profile",
+                         "3.2 (Core Profile)"}},
+        // Older than buffer objects: no such context can be made at all.
+        UnusableContext{"TooOld", "1.4",
+                        {"cannot open a window with an OpenGL 1.5 context: "}}),
+    [](const testing::TestParamInfo<UnusableContext>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(SandboxWithoutDisplay, LogsAFatalErrorAndEndsWithStatusOne) {
   Process app({BALLPIT_EXECUTABLE}, environmentWithDisplay(""));
