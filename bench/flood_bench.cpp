@@ -1,5 +1,6 @@
 // What a frame costs after a flood of clicks: every circle added before one frame, all at one
-// point (the worst arrangement: each disc starts inside every other) or spread over a grid,
+// point (the worst arrangement: each disc starts inside every other, and they stay stacked in
+// one column pressed into each other) or spread over a grid,
 // then the frames that follow, each one update and one draw on a backend that keeps nothing.
 //
 // The `any` rows add the circles past the app's limit, to show what the limit is chosen
@@ -36,15 +37,11 @@ struct Flood {
   int releases;
 };
 
-// Release i of `count`: the window's middle, or a grid of cells across the window.
+// Release i: the window's middle, or the grid that the real-window floods click on
+// (testsupport::xdotoolClicksSpread), whose first hundred places are spread over the window.
 Spawn releaseAt(const Flood& flood, int i) {
   if (flood.arrangement == Arrangement::Point) return {POINT_X_PX, POINT_Y_PX, 1};
-  constexpr int COLUMNS = 16;
-  const int rows = (flood.releases + COLUMNS - 1) / COLUMNS;
-  const float cellW = static_cast<float>(WINDOW_WIDTH) / COLUMNS;
-  const float cellH = static_cast<float>(WINDOW_HEIGHT) / static_cast<float>(rows);
-  return {cellW * (static_cast<float>(i % COLUMNS) + 0.5f),
-          cellH * (static_cast<float>(i / COLUMNS) + 0.5f), 1};
+  return {static_cast<float>(40 + (i * 137) % 944), static_cast<float>(40 + (i * 89) % 600), 1};
 }
 
 void floodFrames(benchmark::State& state, Flood flood) {

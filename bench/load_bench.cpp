@@ -2,8 +2,9 @@
 // Xvfb (whose swap never waits and whose refresh rate reads 0):
 //   idle/...   CPU time of every thread of the process over wall time, in % of one core, and
 //              frames per second counted from the X server's damage reports, for ballpit
-//              with an empty window, with 40 resting circles and unmapped, beside the idle
-//              baseline (ballpit_startup_baseline --paced) showing its empty window at 60 Hz;
+//              with an empty window, with 40 resting circles, unmapped, and at its limit
+//              after 2,000 releases at one point (the worst pile), beside the idle baseline
+//              (ballpit_startup_baseline --paced) showing its empty window at 60 Hz;
 //   flood/...  floods of 2,000 and 20,000 releases at one point and spread over the window,
 //              then Escape or a window-system close: the time from the moment the key or the
 //              close request has been sent to the end of the process (the manual time), its
@@ -152,7 +153,7 @@ bool waitForRest(Window window, std::chrono::seconds timeout) {
   return false;
 }
 
-enum class Scene { Empty, FortyResting, Unmapped };
+enum class Scene { Empty, FortyResting, Unmapped, FloodedAtOnePoint };
 
 void idle(benchmark::State& state, std::vector<std::string> argv, std::string className,
           Scene scene) {
@@ -174,6 +175,12 @@ void idle(benchmark::State& state, std::vector<std::string> argv, std::string cl
         state.SkipWithError("the 40 circles did not come to rest");
         return;
       }
+    }
+    if (scene == Scene::FloodedAtOnePoint &&
+        testsupport::runToEnd(testsupport::xdotoolClicksAt(program->window, 512, 300, 2000),
+                              g_environment, 120s) != "exit status 0") {
+      state.SkipWithError("xdotool failed");
+      return;
     }
     if (scene == Scene::Unmapped) {
       XUnmapWindow(g_display, program->window);
@@ -258,6 +265,7 @@ void registerAll() {
   idleCase("idle/ballpit/empty", ballpit, "ballpit", Scene::Empty);
   idleCase("idle/ballpit/40_resting", ballpit, "ballpit", Scene::FortyResting);
   idleCase("idle/ballpit/unmapped", ballpit, "ballpit", Scene::Unmapped);
+  idleCase("idle/ballpit/flooded_at_one_point", ballpit, "ballpit", Scene::FloodedAtOnePoint);
   idleCase("idle/baseline/empty", baseline, "ballpit_baseline", Scene::Empty);
   idleCase("idle/baseline/unmapped", baseline, "ballpit_baseline", Scene::Unmapped);
 
