@@ -93,7 +93,8 @@ void floodFrames(benchmark::State& state, Flood flood) {
   state.counters["max_ms"] = frameMs.back();
 }
 
-void registerAll() {
+// Google Benchmark's own main runs them.
+[[maybe_unused]] const bool registered = [] {
   const auto add = [](const std::string& name, Flood flood) {
     benchmark::RegisterBenchmark(name.c_str(), floodFrames, flood)
         ->Iterations(1)
@@ -110,16 +111,8 @@ void registerAll() {
           {arrangement, Route::App, n});
     }
   }
-}
+  return true;
+}();
 
 }  // namespace
 }  // namespace bench
-
-int main(int argc, char** argv) {
-  bench::registerAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -45,8 +44,6 @@ constexpr int FLOOD_CHUNK = 1000;  // spread clicks per xdotool run, to keep its
 
 Display* g_display = nullptr;
 std::vector<std::string> g_environment;
-
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -292,16 +289,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::PrivateXServer server;
-  if (!server.ready()) {
-    std::fprintf(stderr, "ballpit_bench_load: %s\n", server.error().c_str());
-    return 1;
-  }
-  XSetErrorHandler(bench::ignoreXError);
-  bench::g_display = XOpenDisplay(server.display().c_str());
-  if (bench::g_display == nullptr) {
-    std::fprintf(stderr, "ballpit_bench_load: cannot connect to %s\n", server.display().c_str());
-    return 1;
-  }
+  bench::g_display = bench::openDisplay(server, "ballpit_bench_load");
+  if (bench::g_display == nullptr) return 1;
   bench::g_environment = testsupport::environmentWithDisplay(server.display());
   bench::registerAll();
   benchmark::RunSpecifiedBenchmarks();

@@ -349,6 +349,8 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   const std::string why = description != nullptr ? description : "";
   glfwSetErrorCallback(onLibraryError);
   if (window == nullptr) {
+    // The attempt loaded the driver, which ending the library would unload.
+    keepLoadedLibrariesUntilExit();
     glfwTerminate();
     failToOpen("cannot open a window with an OpenGL " + std::to_string(GL_NEEDED_MAJOR) + "." +
                std::to_string(GL_NEEDED_MINOR) + " context" + (why.empty() ? "" : ": " + why));
