@@ -46,10 +46,10 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 // started runs the same shutdown from the process-exit handler.
 // Frames follow the display's refresh: where the swap returns without waiting for it, the
 // loop handles input until the next refresh is due (at the primary monitor's rate, 60 Hz
-// when that is unknown), so input still arrives only between frames. OpenGL errors after the
-// first frame log a fatal error and end the process with status 1; debug builds log later
-// frames' errors at Error. A window larger than OpenGL's viewport limit is reported once at
-// Warning.
+// when that is unknown), so input still arrives only between frames. OpenGL errors raised by
+// the first frame log one fatal error and end the process with status 1; debug builds log
+// later frames' errors at Error. A window larger than OpenGL's viewport limit is reported
+// once at Warning.
 // Without an open window it logs a fatal error and ends the process with status 1.
 [[noreturn]] void runApp(std::unique_ptr<BaseApp> app);
 
