@@ -22,14 +22,6 @@ Spawn pointerFor(float r, std::minstd_rand& pointer) {
   return {x(pointer), radiusPx + 20.0f, r};
 }
 
-// What mouseReleased appends, for an r already drawn.
-void addCircle(SandboxApp& app, const Spawn& spawn) {
-  PhysicsCircle circle;
-  circle.setPhysics(spawn.r, BOUNCE, FRICTION);
-  circle.setup(app.box2d.getWorld(), spawn.xPx, spawn.yPx, spawn.r * PX_PER_R);
-  app.circles.push_back(circle);
-}
-
 void mix(std::uint64_t& hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   for (std::size_t i = 0; i < size; ++i) {
@@ -39,6 +31,13 @@ void mix(std::uint64_t& hash, const void* data, std::size_t size) {
 }
 
 }  // namespace
+
+void addCircle(SandboxApp& app, const Spawn& spawn) {
+  PhysicsCircle circle;
+  circle.setPhysics(spawn.r, BOUNCE, FRICTION);
+  circle.setup(app.box2d.getWorld(), spawn.xPx, spawn.yPx, spawn.r * PX_PER_R);
+  app.circles.push_back(circle);
+}
 
 std::vector<SceneSpec> standardScenes() {
   return {{25, false}, {50, false}, {100, false}, {200, false}, {400, true}};

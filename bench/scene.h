@@ -42,6 +42,9 @@ struct Spawn {
   float r = 1;
 };
 
+// What mouseReleased appends, for an r already drawn, but without the app's limit on circles.
+void addCircle(SandboxApp& app, const Spawn& spawn);
+
 // The sandbox as the app runs it: SandboxApp::setup, the two updates before the first frame,
 // then per frame one circle appended as mouseReleased does (setPhysics (r, 0.9, 1), setup with
 // radius 20 r) followed by one update, then the settle frames. The spawns are recorded so that

@@ -1,13 +1,39 @@
 // The start-up baseline: the smallest GLFW program that opens the app's window (same hints,
 // same size), clears it once to BASELINE_CLEAR, swaps, and then only waits for events until
 // it is closed or killed. Prints nothing.
+// With --paced it is the idle baseline instead: it clears the colour buffer and swaps every
+// frame, and where the swap does not wait for the display it waits for events until 1/60 s
+// after the frame began, the plain way to show an empty window at 60 Hz.
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
+#include <cstring>
+
 #include "startup_colours.h"
 
-int main() {
+namespace {
+
+constexpr double PERIOD_S = 1.0 / 60;
+
+void runPaced(GLFWwindow* window) {
+  double frameStart = glfwGetTime();
+  while (!glfwWindowShouldClose(window)) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glfwSwapBuffers(window);
+    glfwPollEvents();
+    for (double left = frameStart + PERIOD_S - glfwGetTime(); left > 0;
+         left = frameStart + PERIOD_S - glfwGetTime()) {
+      glfwWaitEventsTimeout(left);
+    }
+    frameStart = glfwGetTime();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool paced = argc > 1 && std::strcmp(argv[1], "--paced") == 0;
   if (glfwInit() != GLFW_TRUE) return 1;
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
@@ -32,7 +58,11 @@ int main() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glfwSwapBuffers(window);
 
-  while (!glfwWindowShouldClose(window)) glfwWaitEvents();
+  if (paced) {
+    runPaced(window);
+  } else {
+    while (!glfwWindowShouldClose(window)) glfwWaitEvents();
+  }
   glfwDestroyWindow(window);
   glfwTerminate();
   return 0;

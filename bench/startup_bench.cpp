@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,9 +39,6 @@ constexpr auto POLL_INTERVAL = 100us;
 constexpr auto TIMEOUT = 20s;
 
 Display* g_display = nullptr;
-
-// A window that goes away while it is being read makes requests fail; that is a failed poll.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 // The top-level window of process `pid`, if it has one yet. Only the _NET_WM_PID of each is
 // read, one request per window and poll, where the tests' findWindow also asks for the map
@@ -130,17 +126,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
   bench::PrivateXServer server;
-  if (!server.ready()) {
-    std::fprintf(stderr, "ballpit_bench_startup: %s\n", server.error().c_str());
-    return 1;
-  }
-  XSetErrorHandler(bench::ignoreXError);
-  bench::g_display = XOpenDisplay(server.display().c_str());
-  if (bench::g_display == nullptr) {
-    std::fprintf(stderr, "ballpit_bench_startup: cannot connect to %s\n",
-                 server.display().c_str());
-    return 1;
-  }
+  bench::g_display = bench::openDisplay(server, "ballpit_bench_startup");
+  if (bench::g_display == nullptr) return 1;
   benchmark::RegisterBenchmark("startup/ballpit", bench::startup, BALLPIT_EXECUTABLE,
                                bench::showsInstructionLine)
       ->Iterations(1)

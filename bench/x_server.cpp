@@ -1,6 +1,7 @@
 // Starts and stops Xvfb for the benchmarks, through the tests' own Xvfb.
 #include "x_server.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -19,6 +20,25 @@ PrivateXServer::PrivateXServer() {
   server_ = std::move(server);
   display_ = server_->name();
   setenv("DISPLAY", display_.c_str(), 1);
+}
+
+namespace {
+
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+Display* openDisplay(const PrivateXServer& server, const char* program) {
+  if (!server.ready()) {
+    std::fprintf(stderr, "%s: %s\n", program, server.error().c_str());
+    return nullptr;
+  }
+  XSetErrorHandler(ignoreXError);
+  Display* display = XOpenDisplay(server.display().c_str());
+  if (display == nullptr) {
+    std::fprintf(stderr, "%s: cannot connect to %s\n", program, server.display().c_str());
+  }
+  return display;
 }
 
 PrivateXServer::~PrivateXServer() {

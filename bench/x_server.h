@@ -2,6 +2,8 @@
 // own choosing, started only when no DISPLAY is set, and stopped again on destruction.
 #pragma once
 
+#include <X11/Xlib.h>
+
 #include <memory>
 #include <string>
 
@@ -31,5 +33,10 @@ class PrivateXServer {
   std::string display_;
   std::string error_;
 };
+
+// A connection to the server for `program`, with X errors ignored: a window that goes away
+// while it is read makes requests fail, which is a failed poll, not the end of the run. Null,
+// after saying why on standard error, when there is no server or it cannot be reached.
+Display* openDisplay(const PrivateXServer& server, const char* program);
 
 }  // namespace bench

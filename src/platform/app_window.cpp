@@ -16,6 +16,7 @@
 #include <GLFW/glfw3.h>
 
 #include "platform/canvas.h"
+#include "platform/frame_pacer.h"
 #include "platform/gl_backend.h"
 #include "platform/graphics.h"
 #include "platform/input_dispatch.h"
@@ -94,6 +95,8 @@ struct AppWindow::State {
   std::unique_ptr<Canvas> canvas;
   int framebufferWidth = 0;
   int framebufferHeight = 0;
+  ViewportLimit viewportLimit{0, 0};
+  bool warnedTooLarge = false;
 
   ~State() { close(); }
 
@@ -204,8 +207,56 @@ void installCallbacks(GLFWwindow* window) {
   glfwSetDropCallback(window, onDrop);
 }
 
-[[noreturn]] void failToOpen(const char* why) {
-  log(LogLevel::FatalError, std::string("setupOpenGL : - ") + why + " -");
+// The primary monitor's refresh rate in Hz; 0 when unknown, as on a virtual X server.
+double refreshRate() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
+  return mode != nullptr ? mode->refreshRate : 0;
+}
+
+// Handles input as it comes until `time` on the library's clock, or until the loop is to end.
+void handleEventsUntil(double time) {
+  while (!g_run.input->quitting()) {
+    const double left = time - glfwGetTime();
+    if (left <= 0) return;
+    glfwWaitEventsTimeout(left);
+  }
+}
+
+// A context that cannot draw what the renderer sends shows up as errors in the first frame:
+// then the program ends rather than show a black window. Debug builds check every frame.
+void checkGlErrors(bool firstFrame) {
+#ifdef NDEBUG
+  if (!firstFrame) return;
+#endif
+  const std::string errors = takeGlErrors();
+  if (errors.empty()) return;
+  if (firstFrame) {
+    log(LogLevel::FatalError, "runApp : - OpenGL could not draw the first frame: " + errors + " -");
+    shutDown();
+    std::exit(1);
+  }
+  log(LogLevel::Error, "runApp : - OpenGL reported " + errors + " -");
+}
+
+// OpenGL shrinks a larger viewport to its limit without a word, which leaves the picture
+// scaled and out of place.
+void warnOnceIfTooLargeToDraw(AppWindow::State& window) {
+  const ViewportLimit limit = window.viewportLimit;
+  if (window.warnedTooLarge ||
+      (window.framebufferWidth <= limit.width && window.framebufferHeight <= limit.height)) {
+    return;
+  }
+  window.warnedTooLarge = true;
+  log(LogLevel::Warning, "runApp : - the window (" + std::to_string(window.framebufferWidth) +
+                             " x " + std::to_string(window.framebufferHeight) +
+                             " pixels) is larger than OpenGL can draw into (" +
+                             std::to_string(limit.width) + " x " + std::to_string(limit.height) +
+                             "), so it is not drawn as it should be -");
+}
+
+[[noreturn]] void failToOpen(const std::string& why) {
+  log(LogLevel::FatalError, "setupOpenGL : - " + why + " -");
   std::exit(1);
 }
 
@@ -232,17 +283,40 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   glfwWindowHint(GLFW_BLUE_BITS, 8);
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, GL_NEEDED_MAJOR);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, GL_NEEDED_MINOR);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit");
 
+  // Why a window cannot be opened (no such context, say) goes into the one fatal line.
+  glfwSetErrorCallback(nullptr);
   GLFWwindow* window = glfwCreateWindow(width, height, "", nullptr, nullptr);
+  const char* description = nullptr;
+  const int error = glfwGetError(&description);
+  const std::string why = description != nullptr ? description : "";
+  glfwSetErrorCallback(onLibraryError);
   if (window == nullptr) {
+    // The attempt loaded the driver, which ending the library would unload.
+    keepLoadedLibrariesUntilExit();
     glfwTerminate();
-    failToOpen("cannot open a window");
+    failToOpen("cannot open a window with an OpenGL " + std::to_string(GL_NEEDED_MAJOR) + "." +
+               std::to_string(GL_NEEDED_MINOR) + " context" + (why.empty() ? "" : ": " + why));
   }
+  if (error != GLFW_NO_ERROR) onLibraryError(error, why.c_str());
   glfwMakeContextCurrent(window);
-
   state.window = window;
+  // Asked for or not, a driver may hand out a context without what the renderer draws with
+  // (a core profile, say), and every frame would then be black.
+  if (const std::string missing = missingGlFeatures(); !missing.empty()) {
+    log(LogLevel::FatalError, "setupOpenGL : - the renderer needs " + missing + " -");
+    keepLoadedLibrariesUntilExit();
+    state.close();
+    std::exit(1);
+  }
+  state.viewportLimit = maxViewport();
+
   state.backend = std::make_unique<GlBackend>();
   state.canvas = std::make_unique<Canvas>(*state.backend);
   setCurrentCanvas(state.canvas.get());
@@ -274,15 +348,21 @@ void runApp(std::unique_ptr<BaseApp> app) {
   BaseApp& running = *g_run.app;
   running.setup();
   running.update();
-  while (true) {
+  FramePacer pacer(refreshRate());
+  for (bool firstFrame = true;; firstFrame = false) {
     running.update();
+    warnOnceIfTooLargeToDraw(window);
     window.canvas->beginFrame(window.framebufferWidth, window.framebufferHeight, getWidth(),
                               getHeight());
     running.draw();
     window.canvas->endFrame();
     glfwSwapBuffers(window.window);
+    checkGlErrors(firstFrame);
     glfwPollEvents();
     g_run.input->pollFinished();
+    // Each frame is one fixed step, so frames must come at the display's rate even where
+    // the swap does not wait for it.
+    handleEventsUntil(pacer.nextFrameAt(glfwGetTime()));
     if (g_run.input->quitting()) break;
   }
   shutDown();

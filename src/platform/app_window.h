@@ -28,8 +28,11 @@ class AppWindow {
 // Mode 0 is a plain window (the only mode; other values log an error and open one too).
 // Opens a resizable width x height window (window pixels) with an empty title and the X11
 // class "ballpit", double-buffered RGBA 8/8/8/8 with a 24-bit depth buffer, makes its OpenGL
-// context current and its canvas the current canvas, and sets the view size. If no window
-// can be opened, logs a fatal error and ends the process with status 1.
+// context current and its canvas the current canvas, and sets the view size. The context is
+// asked for OpenGL GL_NEEDED_MAJOR.GL_NEEDED_MINOR (gl_backend.h) and checked for the
+// compatibility profile's fixed-function pipeline. If no window can be opened, or its context
+// lacks what the renderer uses, logs one fatal error that says why and ends the process with
+// status 1.
 void setupOpenGL(AppWindow& window, int width, int height, int mode);
 
 // Takes ownership of `app` and runs it on the window opened last. Never returns.
@@ -37,6 +40,9 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 // Callbacks, in this order:
 //   1. setup, once the random generator is seeded, then one update.
 //   2. Per frame: update, clear, draw, swap, then the input that arrived meanwhile.
+// Frames follow the display's refresh: where the swap returns without waiting for it, the
+// loop handles input until the next refresh is due (at the primary monitor's rate, 60 Hz
+// when that is unknown), so input still arrives only between frames.
 // Input callbacks run only between frames, by the rules of input_dispatch.h: mouse callbacks
 // start once the first frame has been swapped (earlier mouse events are dropped), a key's
 // release carries the code its press was delivered with, and a mouse release calls
@@ -50,6 +56,10 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 // Ending the process through std::exit from anywhere else after runApp started runs the same
 // shutdown from the process-exit handler. Without an open window runApp logs a fatal error
 // and ends the process with status 1.
+//
+// OpenGL errors raised by the first frame log one fatal error and end the process with
+// status 1; debug builds log later frames' errors at Error. A window larger than OpenGL's
+// viewport limit is reported once at Warning.
 [[noreturn]] void runApp(std::unique_ptr<BaseApp> app);
 
 // Swap interval 1 (each swap waits for the display's refresh) or 0. Does nothing without an

@@ -6,6 +6,8 @@
 #include <GL/glext.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -22,7 +24,68 @@ constexpr GLsizei STRIDE = sizeof(Vertex);
 
 GLfloat channel(std::uint8_t value) { return static_cast<GLfloat>(value) / 255.0f; }
 
+std::string errorName(GLenum error) {
+  switch (error) {
+    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
+    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
+    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
+    case GL_STACK_OVERFLOW: return "GL_STACK_OVERFLOW";
+    case GL_STACK_UNDERFLOW: return "GL_STACK_UNDERFLOW";
+    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
+    case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
+    default: return "GL error " + std::to_string(error);
+  }
+}
+
 }  // namespace
+
+std::string missingGlFeatures() {
+  const std::string needed = "OpenGL " + std::to_string(GL_NEEDED_MAJOR) + "." +
+                             std::to_string(GL_NEEDED_MINOR) + " with the compatibility profile";
+  const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (text == nullptr) return needed + " (the context gives no version)";
+  const std::string version = text;
+  int major = 0;
+  int minor = 0;
+  if (std::sscanf(text, "%d.%d", &major, &minor) != 2) {
+    return needed + " (the context's version \"" + version + "\" cannot be read)";
+  }
+  if (major < GL_NEEDED_MAJOR || (major == GL_NEEDED_MAJOR && minor < GL_NEEDED_MINOR)) {
+    return needed + " (the context is OpenGL " + version + ")";
+  }
+  // Contexts from 3.0 on may drop the fixed-function pipeline: forward-compatible ones from
+  // 3.0, core-profile ones from 3.2.
+  if (major >= 3) {
+    GLint flags = 0;
+    glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+    GLint profile = 0;
+    if (major > 3 || minor >= 2) glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+    if ((profile & GL_CONTEXT_CORE_PROFILE_BIT) != 0 ||
+        (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT) != 0) {
+      return needed + " (the context is OpenGL " + version + ", without the fixed-function "
+             "pipeline)";
+    }
+  }
+  return "";
+}
+
+std::string takeGlErrors() {
+  std::string names;
+  // A lost context can report an error on every call: a bounded drain.
+  for (int i = 0; i < 16; ++i) {
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR) break;
+    if (!names.empty()) names += ", ";
+    names += errorName(error);
+  }
+  return names;
+}
+
+ViewportLimit maxViewport() {
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  return {dims[0], dims[1]};
+}
 
 GlBuffer::GlBuffer() {
   GLuint id = 0;

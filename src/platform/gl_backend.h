@@ -1,9 +1,30 @@
 // The OpenGL renderer: one vertex buffer, one draw call per flushed batch.
 #pragma once
 
+#include <string>
+
 #include "platform/render_backend.h"
 
 namespace platform {
+
+// The OpenGL version GlBackend needs (buffer objects), in a context that keeps the
+// compatibility profile's fixed-function pipeline. The window asks for exactly this.
+inline constexpr int GL_NEEDED_MAJOR = 1;
+inline constexpr int GL_NEEDED_MINOR = 5;
+
+// What the current context lacks of what GlBackend uses, as a phrase that names it and says
+// what the context is instead; empty when it has everything. Needs a current context.
+std::string missingGlFeatures();
+// The names of the GL errors raised since the last call ("GL_INVALID_OPERATION, ..."), which
+// clears them; empty when there were none. Needs a current context.
+std::string takeGlErrors();
+
+struct ViewportLimit {
+  int width;  // framebuffer pixels
+  int height;
+};
+// The largest viewport the current context can draw into.
+ViewportLimit maxViewport();
 
 // A GL buffer object name, deleted with its owner. Move-only; needs a current context for
 // its whole life. An id of 0 owns nothing.

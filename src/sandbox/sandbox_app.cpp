@@ -54,6 +54,7 @@ void SandboxApp::mouseDragged(int, int, int) {}
 void SandboxApp::mousePressed(int, int, int) {}
 
 void SandboxApp::mouseReleased(int x, int y, int) {
+  if (circles.size() >= MAX_CIRCLES) return;
   PhysicsCircle circle;
   const float r = platform::random(1, 5);
   circle.setPhysics(r, 0.9f, 1);

@@ -1,6 +1,7 @@
 // The sandbox application: one physics world, the circles in it, and the instruction line.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "physics/physics_circle.h"
@@ -30,10 +31,18 @@ class SandboxApp : public platform::BaseApp {
   void mousePressed(int x, int y, int button) override;
   using platform::BaseApp::mouseReleased;
   // Any button drops a circle centred on (x, y): r = random(1, 5) gives density r and a
-  // radius of 20·r pixels.
+  // radius of 20·r pixels. With MAX_CIRCLES circles in the world it does nothing at all.
   void mouseReleased(int x, int y, int button) override;
   void dragEvent(platform::DragInfo info) override;
   void gotMessage(platform::Message message) override;
+
+  // The most circles the world holds. The window holds about 60 at rest; every one beyond
+  // is pressed into the others, and when a flood of clicks drops them all at one point the
+  // step's cost grows with the square of their number. With 100 dropped together at one
+  // point the median frame still fits in a 60 Hz refresh (bench/flood_bench.cpp; 120 already
+  // do not), so no burst of input can stall the program or grow its memory without bound.
+  // Releases beyond it are dropped quietly and draw no random numbers.
+  static constexpr std::size_t MAX_CIRCLES = 100;
 
   PhysicsWorld box2d;
   // Drawn in this order, oldest first.

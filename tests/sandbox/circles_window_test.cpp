@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -436,6 +437,43 @@ TEST_F(CirclesWindow, BackspaceRemovesTheNewestCircleAndItsBody) {
   EXPECT_TRUE(arrived.has_value())
       << "the circle dropped where the removed one lay stopped short of the ceiling; last seen "
       << seen;
+}
+
+TEST_F(CirclesWindow, ADiscFallsAtTwiceRealTimeThoughTheSwapDoesNotWait) {
+  // Xvfb's swap returns at once and its refresh rate reads 0: the loop paces itself at 60 Hz,
+  // and at one step of 1/30 s per frame simulated time runs at twice real time. From rest
+  // under 10 m/s², the centre passes half way down to its resting height after
+  // sqrt(2 * half / 10) simulated seconds. Captures bracket that moment; the bounds are wide,
+  // for a loaded machine, where an unpaced loop would be there more than ten times sooner.
+  constexpr int START_Y = 100;
+  click({512, START_Y});
+  const auto clicked = std::chrono::steady_clock::now();
+  const auto since = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+  };
+  double lastAboveS = 0;
+  double firstBelowS = 0;
+  double expectedS = 0;
+  std::string last = "no capture";
+  while (firstBelowS == 0 && since() < 20) {
+    const auto shot = capture(x.display(), session.window());
+    const double at = since();
+    if (!shot) continue;
+    const auto disc = onlyCircle(*shot);
+    if (!disc) continue;
+    last = describe({*disc});
+    const double radiusPx = disc->width() / 2.0;
+    const double halfwayPx = (768 - radiusPx - START_Y) / 2;
+    expectedS = std::sqrt(2 * halfwayPx / 30 / 10) / 2;
+    if (disc->centreY() < START_Y + halfwayPx) {
+      lastAboveS = at;
+    } else {
+      firstBelowS = at;
+    }
+  }
+  ASSERT_GT(firstBelowS, 0) << "the disc never fell half way; last seen " << last;
+  EXPECT_GE(firstBelowS, expectedS / 2) << "simulated time ran too fast";
+  EXPECT_LE(lastAboveS, expectedS * 3) << "simulated time ran too slow";
 }
 
 TEST_F(CirclesWindow, ARestingPileIsDrawnPalerUntilAnArrowKeyWakesIt) {

@@ -1,7 +1,8 @@
 // A small application for the real-window tests of the run loop: it writes one line per
 // callback to standard output, so a test can see exactly what the platform delivered.
 // Its set-up waits for a line on standard input, which lets a test queue input before the
-// first frame.
+// first frame. On exit it reports the frames per second it drew after its third frame.
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -31,11 +32,21 @@ class ProbeApp : public platform::BaseApp {
   }
   void draw() override {
     // A few are enough to tell that the loop runs and has polled for input.
-    if (frames < 3) say("frame " + std::to_string(++frames));
+    ++frames;
+    if (frames <= 3) say("frame " + std::to_string(frames));
+    if (frames == 3) thirdFrame = Clock::now();
     platform::setColor(255);
     platform::drawBitmapString("probe", 20, 40);
   }
-  void exit() override { say("exit"); }
+  void exit() override {
+    if (frames > 3) {
+      const std::chrono::duration<double> since = Clock::now() - thirdFrame;
+      std::string line = "frame rate ";
+      line += std::to_string((frames - 3) / since.count());
+      say(line);
+    }
+    say("exit");
+  }
   void windowResized(int width, int height) override { say("windowResized" + args(width, height)); }
   void keyPressed(int key) override { say("keyPressed " + std::to_string(key)); }
   void keyReleased(int key) override { say("keyReleased " + std::to_string(key)); }
@@ -52,7 +63,9 @@ class ProbeApp : public platform::BaseApp {
   }
 
  private:
+  using Clock = std::chrono::steady_clock;
   int frames = 0;
+  Clock::time_point thirdFrame;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "param_names.h"
@@ -42,6 +43,15 @@ class ProbeWindow : public testing::Test {
 
   void xdotool(const std::vector<std::string>& args) {
     ASSERT_EQ(x.xdotool(args), "exit status 0");
+  }
+
+  // The frames per second the probe reported on its way out; 0 if it did not.
+  double reportedFrameRate() {
+    std::istringstream out(probe->standardOutput());
+    for (std::string line; std::getline(out, line);) {
+      if (line.starts_with("frame rate ")) return std::stod(line.substr(11));
+    }
+    return 0;
   }
 
   // Everything the probe said after its set-up line, but the frame counts.
@@ -101,6 +111,31 @@ TEST_F(ProbeWindow, ResizesAreReportedAndACloseRequestEndsAfterExit) {
   sendDeleteWindow(x.display(), window);
   expectEndedWith({"windowResized 700 500", "exit", "destroyed"});
 }
+
+// Xvfb's buffer swap returns at once and its refresh rate reads 0, so the loop paces itself
+// at 60 Hz, also while the window is unmapped, where nothing at all would wait. The bounds are
+// wide, for a loaded machine; an unpaced loop draws many hundreds of frames a second.
+class ProbePacing : public ProbeWindow, public testing::WithParamInterface<bool> {};
+
+TEST_P(ProbePacing, FramesComeAtAbout60PerSecondWhereTheSwapDoesNotWait) {
+  const bool unmapped = GetParam();
+  start();
+  runFirstFrames();
+  if (unmapped) {
+    XUnmapWindow(x.display(), window);
+    XSync(x.display(), False);
+  }
+  std::this_thread::sleep_for(1500ms);
+  sendDeleteWindow(x.display(), window);
+  expectEndedWith({"exit", "destroyed"});
+  EXPECT_GE(reportedFrameRate(), 30) << probe->standardOutput();
+  EXPECT_LE(reportedFrameRate(), 70) << probe->standardOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ProbePacing, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                           return std::string(param.param ? "Unmapped" : "Visible");
+                         });
 
 struct Typing {
   const char* name;

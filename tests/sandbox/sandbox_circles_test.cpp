@@ -108,6 +108,40 @@ TEST_F(SandboxCircles, PressesDragsAndMovesAddNothing) {
   expectBodiesAreCirclesPlusWalls();
 }
 
+TEST_F(SandboxCircles, ReleasesAtTheLimitAddNothingAndLoseNothing) {
+  platform::seedRandom(kSeed);
+  // A flood at one point, as fast clicking gives it, with frames in between.
+  for (std::size_t i = 0; i < SandboxApp::MAX_CIRCLES; ++i) {
+    app.mouseReleased(512, 384, static_cast<int>(i % 3));
+    if (i % 10 == 9) app.update();
+  }
+  ASSERT_EQ(app.circles.size(), SandboxApp::MAX_CIRCLES);
+  const std::vector<PhysicsCircle> kept = app.circles;
+
+  // Nothing more, whatever the button or the place, and the generator is left alone.
+  const int nextSample = [] {
+    std::srand(7);
+    return std::rand();
+  }();
+  std::srand(7);
+  for (int i = 0; i < 500; ++i) app.mouseReleased(100 + i, 200, i % 3);
+  EXPECT_EQ(std::rand(), nextSample);
+  ASSERT_EQ(app.circles.size(), SandboxApp::MAX_CIRCLES);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(app.circles[i].body, kept[i].body);
+    EXPECT_EQ(app.circles[i].radius, kept[i].radius);
+    EXPECT_EQ(app.circles[i].blueLevel, kept[i].blueLevel);
+  }
+  expectBodiesAreCirclesPlusWalls();
+
+  // Below the limit a release adds one again, exactly as ever.
+  app.keyReleased(platform::KEY_BACKSPACE);
+  app.mouseReleased(300, 150, 0);
+  ASSERT_EQ(app.circles.size(), SandboxApp::MAX_CIRCLES);
+  EXPECT_EQ(app.circles.back().body->GetPosition(), b2Vec2(300 / 30.0f, 150 / 30.0f));
+  expectBodiesAreCirclesPlusWalls();
+}
+
 TEST_F(SandboxCircles, BackspaceDeletesNewestFirstWithItsBodyThenDoesNothing) {
   platform::seedRandom(kSeed);
   for (int i = 0; i < 4; ++i) app.mouseReleased(150 + 200 * i, 200, 0);

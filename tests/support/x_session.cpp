@@ -308,6 +308,24 @@ std::optional<Image> waitForImage(Display* display, Window window,
   }
 }
 
+std::vector<std::string> xdotoolClicksAt(Window window, int x, int y, int count) {
+  return {"/usr/bin/xdotool", "mousemove", "--window", std::to_string(window),
+          std::to_string(x), std::to_string(y), "click", "--repeat", std::to_string(count),
+          "--delay", "1", "1"};
+}
+
+std::vector<std::string> xdotoolClicksSpread(Window window, int count) {
+  std::vector<std::string> argv{"/usr/bin/xdotool"};
+  const std::string id = std::to_string(window);
+  for (int i = 0; i < count; ++i) {
+    // Steps prime to the grid's size visit every cell before coming back.
+    argv.insert(argv.end(), {"mousemove", "--window", id, std::to_string(40 + (i * 137) % 944),
+                             std::to_string(40 + (i * 89) % 600), "mousedown", "1", "mouseup",
+                             "1"});
+  }
+  return argv;
+}
+
 void focus(Display* display, Window window) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);

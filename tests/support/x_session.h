@@ -144,6 +144,12 @@ std::optional<Image> waitForImage(Display* display, Window window,
                                   const std::function<bool(const Image&)>& done,
                                   std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
+// xdotool command lines (the program's path first) for `count` releases of the left button,
+// as fast as the server takes them: all at (x, y) in `window`, or spread over a grid across
+// the window's first 1024 x 768 pixels.
+std::vector<std::string> xdotoolClicksAt(Window window, int x, int y, int count);
+std::vector<std::string> xdotoolClicksSpread(Window window, int count);
+
 // Gives the window the keyboard focus, so that xdotool's key events reach it.
 void focus(Display* display, Window window);
 // Asks the window to change its size, as a window manager would on a user's drag.
