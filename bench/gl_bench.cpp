@@ -48,7 +48,7 @@ struct BallpitRenderer {
 
   void frame(SandboxApp& app) {
     platform::setCurrentCanvas(&canvas);
-    canvas.beginFrame(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT);
+    canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
     app.draw();
     canvas.endFrame();
     glFinish();

@@ -16,7 +16,8 @@ int main() {
   glfwWindowHint(GLFW_GREEN_BITS, 8);
   glfwWindowHint(GLFW_BLUE_BITS, 8);
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit_baseline");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit_baseline");
   GLFWwindow* window = glfwCreateWindow(1024, 768, "", nullptr, nullptr);
@@ -29,7 +30,7 @@ int main() {
 
   glClearColor(bench::BASELINE_CLEAR.r / 255.0f, bench::BASELINE_CLEAR.g / 255.0f,
                bench::BASELINE_CLEAR.b / 255.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
   glfwSwapBuffers(window);
 
   while (!glfwWindowShouldClose(window)) glfwWaitEvents();

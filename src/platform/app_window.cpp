@@ -282,7 +282,9 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   glfwWindowHint(GLFW_GREEN_BITS, 8);
   glfwWindowHint(GLFW_BLUE_BITS, 8);
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  // Drawing is 2-D in order: no depth or stencil buffer to allocate or clear.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit");
 
@@ -327,8 +329,9 @@ void runApp(std::unique_ptr<BaseApp> app) {
   running.update();
   while (true) {
     running.update();
-    window.canvas->beginFrame(window.framebufferWidth, window.framebufferHeight, getWidth(),
-                              getHeight());
+    window.canvas->beginFrame({window.framebufferWidth, window.framebufferHeight,
+                               static_cast<float>(getWidth()), static_cast<float>(getHeight()),
+                               getBackground()});
     running.draw();
     window.canvas->endFrame();
     glfwSwapBuffers(window.window);
