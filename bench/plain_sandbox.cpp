@@ -3,8 +3,7 @@
 // updated, drawn by ImmediateRenderer and swapped, with vertical sync asked for as the app
 // asks. Mouse releases add circles, arrow keys and backspace act on release, Escape quits.
 // WM_CLASS "ballpit_plain". Prints nothing.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
+#include "app_window_hints.h"
 
 #include <cmath>
 
@@ -52,17 +51,7 @@ void onMouseButton(GLFWwindow* window, int button, int action, int) {
 
 int main() {
   if (glfwInit() != GLFW_TRUE) return 1;
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-  glfwWindowHint(GLFW_RED_BITS, 8);
-  glfwWindowHint(GLFW_GREEN_BITS, 8);
-  glfwWindowHint(GLFW_BLUE_BITS, 8);
-  glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit_plain");
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit_plain");
+  bench::appWindowHints("ballpit_plain");
   GLFWwindow* window = glfwCreateWindow(WIDTH, HEIGHT, "", nullptr, nullptr);
   if (window == nullptr) {
     glfwTerminate();

@@ -1,25 +1,14 @@
 // The start-up baseline: the smallest GLFW program that opens the app's window (same hints,
 // same size), clears it once to BASELINE_CLEAR, swaps, and then only waits for events until
 // it is closed or killed. Prints nothing.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
+#include "app_window_hints.h"
 #include "startup_colours.h"
 
 int main() {
   if (glfwInit() != GLFW_TRUE) return 1;
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-  glfwWindowHint(GLFW_RED_BITS, 8);
-  glfwWindowHint(GLFW_GREEN_BITS, 8);
-  glfwWindowHint(GLFW_BLUE_BITS, 8);
-  glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit_baseline");
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit_baseline");
+  bench::appWindowHints("ballpit_baseline");
   GLFWwindow* window = glfwCreateWindow(1024, 768, "", nullptr, nullptr);
   if (window == nullptr) {
     glfwTerminate();

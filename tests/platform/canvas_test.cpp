@@ -59,15 +59,28 @@ void expectNear(const Vertex& v, float x, float y, const std::string& what) {
 
 void currentCanvasTriangle() { platform::currentCanvas()->triangle({0, 0}, {1, 0}, {0, 1}); }
 
-// Draws `discs` discs and the instruction line in one frame.
+// Draws `discs` discs, every other one with a resting circle's overlay, and the instruction
+// line in one frame.
 void drawScene(Canvas& canvas, int discs) {
   canvas.beginFrame({1024, 768, 1024, 768});
-  for (int i = 0; i < discs; ++i) platform::circle(static_cast<float>(i % 1000), 50, 20);
+  for (int i = 0; i < discs; ++i) {
+    const auto x = static_cast<float>(i % 1000);
+    platform::setColor(0, 255, 40);
+    platform::circle(x, 50, 20);
+    if (i % 2 == 1) {
+      platform::pushStyle();
+      platform::enableAlphaBlending();
+      platform::setColor(Color(255), 100);
+      platform::circle(x, 50, 20);
+      platform::popStyle();
+    }
+  }
+  platform::setColor(255);
   platform::drawBitmapString(INSTRUCTIONS, 20, 748);
   canvas.endFrame();
 }
 
-TEST_F(CanvasTest, OneDrawCallPerFrameWhateverTheNumberOfDiscs) {
+TEST_F(CanvasTest, OneOpaqueDrawCallPerFrameWhateverTheNumberOfDiscsAndOverlays) {
   begin();
   platform::drawBitmapString(INSTRUCTIONS, 20, 748);
   canvas.endFrame();
@@ -80,6 +93,8 @@ TEST_F(CanvasTest, OneDrawCallPerFrameWhateverTheNumberOfDiscs) {
     ASSERT_EQ(lastFrame().drawCalls.size(), 1u) << discs;
     EXPECT_EQ(lastFrame().drawCalls[0].size(), expected) << discs;
     EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1) << discs;
+    EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 0) << discs;
+    EXPECT_EQ(lastFrame().blends.at(0), platform::Blend::Opaque) << discs;
     EXPECT_EQ(canvas.lastFrameStats().vertices, expected) << discs;
   }
 }
