@@ -72,6 +72,9 @@ void GlBackend::beginFrame(const FrameSetup& setup) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glDisable(GL_MULTISAMPLE);
+  // A triangle's vertices share one colour, so flat shading paints the same pixels and spares
+  // the rasterizer interpolating it.
+  glShadeModel(GL_FLAT);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 

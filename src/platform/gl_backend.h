@@ -23,8 +23,8 @@ class GlBuffer {
 };
 
 // Draws through the compatibility profile's fixed-function pipeline: client-side vertex and
-// colour arrays sourced from one streamed buffer, blending by source alpha only for the
-// batches that ask for it, no depth test. Needs a current OpenGL context (1.5 or later) for
+// colour arrays sourced from one streamed buffer, flat shading, blending by source alpha only
+// for the batches that ask for it, no depth test. Needs a current OpenGL context (1.5 or later) for
 // its whole life. Prints nothing.
 class GlBackend final : public RenderBackend {
  public:

@@ -30,7 +30,7 @@ enum class Blend : bool {
 };
 
 // The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
-// triangle), then endFrame.
+// triangle, all three of one colour), then endFrame.
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;

@@ -338,6 +338,30 @@ TEST_F(CanvasTest, OnlyABatchThatHoldsATranslucentVertexIsBlended) {
   EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 1);
 }
 
+// The GL renderer shades flat, which paints the same pixels only while this holds.
+TEST_F(CanvasTest, EveryTriangleHasOneColour) {
+  begin();
+  platform::setColor(0, 255, 40);
+  platform::circle(100, 100, 30);
+  platform::enableAlphaBlending();
+  platform::setColor(Color(255), 100);
+  platform::circle(100, 100, 30);
+  platform::circle(120, 100, 30);
+  platform::setColor(1, 2, 3);
+  currentCanvasTriangle();
+  platform::disableAlphaBlending();
+  platform::setColor(255);
+  platform::drawBitmapString(INSTRUCTIONS, 20, 748);
+  canvas.endFrame();
+  const std::vector<Vertex> v = lastVertices();
+  ASSERT_EQ(v.size() % 3, 0u);
+  ASSERT_GT(v.size(), 2 * DISC);
+  for (std::size_t i = 0; i < v.size(); i += 3) {
+    ASSERT_EQ(v[i].color, v[i + 1].color) << "triangle " << i / 3;
+    ASSERT_EQ(v[i].color, v[i + 2].color) << "triangle " << i / 3;
+  }
+}
+
 TEST_F(CanvasTest, PopStyleRestoresColourAndBlending) {
   begin();
   platform::setColor(0, 255, 7);
