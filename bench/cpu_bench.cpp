@@ -49,7 +49,7 @@ void sceneCounters(benchmark::State& state, const SceneSpec& spec, int sleeping)
 
 // One frame's drawing as the window's run loop does it, on a backend that keeps nothing.
 void drawFrame(platform::Canvas& canvas, SandboxApp& app) {
-  canvas.beginFrame(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT);
+  canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
   app.draw();
   canvas.endFrame();
 }

@@ -72,7 +72,7 @@ void floodFrames(benchmark::State& state, Flood flood) {
     for (int frame = 0; frame < FLOOD_FRAMES; ++frame) {
       const auto start = std::chrono::steady_clock::now();
       app.update();
-      canvas.beginFrame(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT);
+      canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
       app.draw();
       canvas.endFrame();
       frameMs.push_back(

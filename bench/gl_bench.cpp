@@ -1,26 +1,29 @@
 // Drawing with OpenGL in a real window, timed to glFinish: ballpit's batch (the app's draw
 // through the canvas and GlBackend) against the plain immediate-mode way of drawing the same
-// picture (push, translate, rotate, one triangle fan per disc, pop).
+// picture (ImmediateRenderer: push, translate, rotate, one triangle fan per disc, pop, the
+// overlay blended on for just its fan, a colour-only clear).
 //
 // Needs a display; without DISPLAY it starts its own Xvfb. Real time is the wall time of a
-// frame up to glFinish; CPU time is the main thread's alone (the software renderer's worker
-// threads are not in it). Both are in every result.
+// frame up to glFinish. CPU time is the whole process's, every thread (the software
+// renderer's workers do most of the work); main_cpu_us is the main thread's alone.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
-#include <cmath>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "physics/pixels.h"
+#include "immediate_renderer.h"
 #include "platform/app_window.h"
-#include "platform/bitmap_font.h"
 #include "platform/canvas.h"
 #include "platform/gl_backend.h"
 #include "platform/graphics.h"
@@ -29,11 +32,6 @@
 
 namespace bench {
 namespace {
-
-constexpr const char* INSTRUCTIONS =
-    "Press arrow keys to change gravity direction, click to add circles, press backspace to "
-    "delete";
-constexpr int FAN_SEGMENTS = platform::Canvas::CIRCLE_SEGMENTS;
 
 std::vector<unsigned char> readPixels() {
   std::vector<unsigned char> pixels(static_cast<std::size_t>(WINDOW_WIDTH) * WINDOW_HEIGHT * 4);
@@ -48,7 +46,7 @@ struct BallpitRenderer {
 
   void frame(SandboxApp& app) {
     platform::setCurrentCanvas(&canvas);
-    canvas.beginFrame(WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT);
+    canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
     app.draw();
     canvas.endFrame();
     glFinish();
@@ -56,86 +54,34 @@ struct BallpitRenderer {
   }
 };
 
-// The plain immediate-mode picture: the GL matrix stack per disc, a fan of 20 segments, the
-// overlay blended the same way, the text as one quad per run of glyph pixels.
-struct ImmediateRenderer {
-  float unitX[FAN_SEGMENTS + 1];
-  float unitY[FAN_SEGMENTS + 1];
-  int beginEndPairs = 0;
-
-  ImmediateRenderer() {
-    for (int i = 0; i <= FAN_SEGMENTS; ++i) {
-      const double angle = 2.0 * 3.14159265358979323846 * (i % FAN_SEGMENTS) / FAN_SEGMENTS;
-      unitX[i] = static_cast<float>(std::cos(angle));
-      unitY[i] = static_cast<float>(std::sin(angle));
-    }
-  }
-
-  void fan(float radius) {
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2f(0, 0);
-    for (int i = 0; i <= FAN_SEGMENTS; ++i) glVertex2f(radius * unitX[i], radius * unitY[i]);
-    glEnd();
-    ++beginEndPairs;
-  }
-
-  void text(const char* line, float x, float y) {
-    glColor4ub(255, 255, 255, 255);
-    glBegin(GL_QUADS);
-    float penX = x;
-    for (const char* c = line; *c != '\0'; ++c) {
-      const std::span<const std::uint8_t> glyph = platform::fontGlyph(*c);
-      for (std::size_t row = 0; row < glyph.size(); ++row) {
-        const float top = y - platform::FONT_ASCENT_PX + static_cast<float>(row);
-        platform::forEachGlyphRun(glyph[row], [&](int column, int length) {
-          const float left = penX + static_cast<float>(column);
-          const float right = left + static_cast<float>(length);
-          glVertex2f(left, top);
-          glVertex2f(right, top);
-          glVertex2f(right, top + 1);
-          glVertex2f(left, top + 1);
-        });
-      }
-      penX += platform::FONT_ADVANCE_PX;
-    }
-    glEnd();
-    ++beginEndPairs;
-  }
+struct PlainRenderer {
+  ImmediateRenderer immediate;
 
   void frame(SandboxApp& app) {
-    beginEndPairs = 0;
-    glViewport(0, 0, WINDOW_WIDTH, WINDOW_HEIGHT);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, WINDOW_WIDTH, WINDOW_HEIGHT, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    for (const PhysicsCircle& circle : app.circles) {
-      const b2Body* body = circle.body;
-      const b2Vec2 position = body->GetPosition();
-      glPushMatrix();
-      glTranslatef(metresToPixels(position.x), metresToPixels(position.y), 0);
-      glRotatef(body->GetAngle() * 180.0f / b2_pi, 0, 0, 1);
-      glColor4ub(0, 255, static_cast<GLubyte>(circle.blueLevel), 255);
-      fan(circle.radius);
-      if (!body->IsAwake()) {
-        glEnable(GL_BLEND);
-        glColor4ub(255, 255, 255, 100);
-        fan(circle.radius);
-        glDisable(GL_BLEND);
-      }
-      glPopMatrix();
-    }
-    text(INSTRUCTIONS, 20, static_cast<float>(WINDOW_HEIGHT - 20));
+    immediate.frame(app, WINDOW_WIDTH, WINDOW_HEIGHT);
     glFinish();
   }
 };
+
+double threadCpuUs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+// Frames of `renderer` for as long as the benchmark asks, with the main thread's CPU time and
+// the frame rate beside the process's CPU time, which the benchmark measures itself.
+template <typename Renderer>
+void timeFrames(benchmark::State& state, Renderer& renderer, SandboxApp& app) {
+  renderer.frame(app);
+  const double mainStart = threadCpuUs();
+  const auto wallStart = std::chrono::steady_clock::now();
+  for (auto _ : state) renderer.frame(app);
+  const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+  state.counters["main_cpu_us"] =
+      benchmark::Counter(threadCpuUs() - mainStart, benchmark::Counter::kAvgIterations);
+  state.counters["fps"] = static_cast<double>(state.iterations()) / wall.count();
+}
 
 // The scenes, made once and kept, so that both renderers draw the very same discs.
 std::map<std::pair<int, DiscPlacement>, std::unique_ptr<SandboxApp>>& scenes() {
@@ -152,34 +98,38 @@ SandboxApp& discs(int count, DiscPlacement placement) {
 void drawBallpit(benchmark::State& state, int count, DiscPlacement placement) {
   SandboxApp& app = discs(count, placement);
   BallpitRenderer renderer;
-  renderer.frame(app);
-  for (auto _ : state) renderer.frame(app);
+  timeFrames(state, renderer, app);
+  const platform::FrameStats stats = renderer.canvas.lastFrameStats();
   state.counters["circles"] = count;
-  state.counters["draw_calls"] = renderer.canvas.lastFrameStats().drawCalls;
-  state.counters["vertices"] = static_cast<double>(renderer.canvas.lastFrameStats().vertices);
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["blended_draw_calls"] = stats.blendedDrawCalls;
+  state.counters["vertices"] = static_cast<double>(stats.vertices);
 }
 
 void drawImmediate(benchmark::State& state, int count, DiscPlacement placement) {
   SandboxApp& app = discs(count, placement);
-  ImmediateRenderer renderer;
-  renderer.frame(app);
-  for (auto _ : state) renderer.frame(app);
+  PlainRenderer renderer;
+  timeFrames(state, renderer, app);
   const std::vector<unsigned char> reference = readPixels();
 
-  // The same picture? Count the pixels where ballpit's frame differs.
+  // The same picture? Compare ballpit's frame channel by channel.
   BallpitRenderer ballpit;
   ballpit.frame(app);
   const std::vector<unsigned char> ours = readPixels();
-  std::size_t differing = 0;
+  std::size_t offByMoreThanOne = 0;
+  int largest = 0;
   for (std::size_t i = 0; i < ours.size(); i += 4) {
-    if (ours[i] != reference[i] || ours[i + 1] != reference[i + 1] ||
-        ours[i + 2] != reference[i + 2]) {
-      ++differing;
+    int pixelLargest = 0;
+    for (std::size_t c = 0; c < 3; ++c) {
+      pixelLargest = std::max(pixelLargest, std::abs(ours[i + c] - reference[i + c]));
     }
+    if (pixelLargest > 1) ++offByMoreThanOne;
+    largest = std::max(largest, pixelLargest);
   }
   state.counters["circles"] = count;
-  state.counters["draw_calls"] = renderer.beginEndPairs;
-  state.counters["differing_pixels"] = static_cast<double>(differing);
+  state.counters["draw_calls"] = renderer.immediate.beginEndPairs();
+  state.counters["pixels_off_by_more_than_1"] = static_cast<double>(offByMoreThanOne);
+  state.counters["largest_channel_difference"] = largest;
 }
 
 }  // namespace
@@ -212,10 +162,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("draw/ballpit/" + n).c_str(), bench::drawBallpit, count,
                                  placement)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("draw/immediate/" + n).c_str(), bench::drawImmediate, count,
                                  placement)
         ->UseRealTime()
+        ->MeasureProcessCPUTime()
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RunSpecifiedBenchmarks();

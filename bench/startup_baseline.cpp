@@ -4,12 +4,11 @@
 // With --paced it is the idle baseline instead: it clears the colour buffer and swaps every
 // frame, and where the swap does not wait for the display it waits for events until 1/60 s
 // after the frame began, the plain way to show an empty window at 60 Hz.
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <GL/gl.h>
 
 #include <cstring>
 
+#include "app_window_hints.h"
 #include "startup_colours.h"
 
 namespace {
@@ -35,16 +34,7 @@ void runPaced(GLFWwindow* window) {
 int main(int argc, char** argv) {
   const bool paced = argc > 1 && std::strcmp(argv[1], "--paced") == 0;
   if (glfwInit() != GLFW_TRUE) return 1;
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-  glfwWindowHint(GLFW_RED_BITS, 8);
-  glfwWindowHint(GLFW_GREEN_BITS, 8);
-  glfwWindowHint(GLFW_BLUE_BITS, 8);
-  glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit_baseline");
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit_baseline");
+  bench::appWindowHints("ballpit_baseline");
   GLFWwindow* window = glfwCreateWindow(1024, 768, "", nullptr, nullptr);
   if (window == nullptr) {
     glfwTerminate();
@@ -55,7 +45,7 @@ int main(int argc, char** argv) {
 
   glClearColor(bench::BASELINE_CLEAR.r / 255.0f, bench::BASELINE_CLEAR.g / 255.0f,
                bench::BASELINE_CLEAR.b / 255.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT);
   glfwSwapBuffers(window);
 
   if (paced) {

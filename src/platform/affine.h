@@ -26,6 +26,8 @@ struct Affine {
 
   // The map that applies `inner` first, then `outer`.
   friend Affine operator*(const Affine& outer, const Affine& inner);
+  // Equal maps send every point to the very same floats.
+  friend bool operator==(const Affine&, const Affine&) = default;
 };
 
 }  // namespace platform

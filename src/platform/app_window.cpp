@@ -282,7 +282,9 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   glfwWindowHint(GLFW_GREEN_BITS, 8);
   glfwWindowHint(GLFW_BLUE_BITS, 8);
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  // Drawing is 2-D in order: no depth or stencil buffer to allocate or clear.
+  glfwWindowHint(GLFW_DEPTH_BITS, 0);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
   glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, GL_NEEDED_MAJOR);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, GL_NEEDED_MINOR);
@@ -352,8 +354,9 @@ void runApp(std::unique_ptr<BaseApp> app) {
   for (bool firstFrame = true;; firstFrame = false) {
     running.update();
     warnOnceIfTooLargeToDraw(window);
-    window.canvas->beginFrame(window.framebufferWidth, window.framebufferHeight, getWidth(),
-                              getHeight());
+    window.canvas->beginFrame({window.framebufferWidth, window.framebufferHeight,
+                               static_cast<float>(getWidth()), static_cast<float>(getHeight()),
+                               getBackground()});
     running.draw();
     window.canvas->endFrame();
     glfwSwapBuffers(window.window);

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "platform/bitmap_font.h"
-#include "platform/graphics.h"
 
 namespace platform {
 namespace {
@@ -32,6 +31,16 @@ const UnitCircle& unitCircle() {
   return table;
 }
 
+// `over` blended by its alpha onto the opaque `under`, rounded to the nearest 8-bit value as
+// the framebuffer's source-alpha blending rounds it.
+Color blendOnto(Color under, Color over) {
+  const int alpha = over.a;
+  const auto mix = [alpha](int src, int dst) {
+    return (src * alpha + dst * (255 - alpha) + 127) / 255;
+  };
+  return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
+}
+
 }  // namespace
 
 Canvas::Canvas(RenderBackend& backend) : backend_(backend) {
@@ -40,15 +49,15 @@ Canvas::Canvas(RenderBackend& backend) : backend_(backend) {
   styleStack_.reserve(INITIAL_STACK_DEPTH);
 }
 
-void Canvas::beginFrame(int framebufferWidth, int framebufferHeight, int windowWidth,
-                        int windowHeight) {
+void Canvas::beginFrame(const FrameSetup& setup) {
   matrix_ = Affine::identity();
   matrixStack_.clear();
   batchSize_ = 0;
+  batchTranslucent_ = false;
+  lastDisc_.reset();
   frameStats_ = {};
   inFrame_ = true;
-  backend_.beginFrame({framebufferWidth, framebufferHeight, static_cast<float>(windowWidth),
-                       static_cast<float>(windowHeight), getBackground()});
+  backend_.beginFrame(setup);
 }
 
 void Canvas::endFrame() {
@@ -92,8 +101,8 @@ void Canvas::rotate(float degrees, float axisX, float axisY, float axisZ) {
 }
 
 void Canvas::triangle(Vec2f a, Vec2f b, Vec2f c) {
-  Vertex* out = appendVertices(3);
   const Color color = vertexColor();
+  Vertex* out = appendVertices(3, color);
   for (const Vec2f local : {a, b, c}) {
     const Vec2f p = matrix_.apply(local);
     *out++ = {p.x, p.y, color};
@@ -101,8 +110,15 @@ void Canvas::triangle(Vec2f a, Vec2f b, Vec2f c) {
 }
 
 void Canvas::circle(float x, float y, float radius) {
-  Vertex* out = appendVertices(CIRCLE_VERTICES);
   const Color color = vertexColor();
+  const DiscPlace place{matrix_, x, y, radius};
+  if (Vertex* twin = opaqueDiscAt(place)) {
+    const Color blended = blendOnto(twin->color, color);
+    for (std::size_t i = 0; i < CIRCLE_VERTICES; ++i) twin[i].color = blended;
+    return;
+  }
+  Vertex* out = appendVertices(CIRCLE_VERTICES, color);
+  lastDisc_ = place;
   const Vec2f centre = matrix_.apply({x, y});
   // Transform each rim point once; every one of them is shared by two triangles.
   std::array<Vec2f, CIRCLE_SEGMENTS> rim;
@@ -141,7 +157,7 @@ void Canvas::drawBitmapString(std::string_view text, float x, float y) {
 }
 
 void Canvas::addQuad(float left, float top, float right, float bottom, Color color) {
-  Vertex* out = appendVertices(6);
+  Vertex* out = appendVertices(6, color);
   const Vec2f topLeft = matrix_.apply({left, top});
   const Vec2f topRight = matrix_.apply({right, top});
   const Vec2f bottomRight = matrix_.apply({right, bottom});
@@ -160,11 +176,19 @@ Color Canvas::vertexColor() const {
   return color;
 }
 
-Vertex* Canvas::appendVertices(std::size_t count) {
+Vertex* Canvas::opaqueDiscAt(const DiscPlace& place) {
+  if (!lastDisc_ || !(*lastDisc_ == place)) return nullptr;
+  Vertex* disc = batch_.data() + batchSize_ - CIRCLE_VERTICES;
+  return disc->color.a == 255 ? disc : nullptr;
+}
+
+Vertex* Canvas::appendVertices(std::size_t count, Color color) {
   if (batchSize_ + count > BATCH_CAPACITY) flush();
   if (batchSize_ + count > batch_.size()) {
     batch_.resize(std::min(BATCH_CAPACITY, std::max(2 * batch_.size(), batchSize_ + count)));
   }
+  batchTranslucent_ = batchTranslucent_ || color.a != 255;
+  lastDisc_.reset();
   Vertex* out = batch_.data() + batchSize_;
   batchSize_ += count;
   return out;
@@ -172,11 +196,15 @@ Vertex* Canvas::appendVertices(std::size_t count) {
 
 void Canvas::flush() {
   if (inFrame_ && batchSize_ != 0) {
-    backend_.drawTriangles(pendingVertices());
+    const Blend blend = batchTranslucent_ ? Blend::SourceAlpha : Blend::Opaque;
+    backend_.drawTriangles(pendingVertices(), blend);
     ++frameStats_.drawCalls;
+    if (blend == Blend::SourceAlpha) ++frameStats_.blendedDrawCalls;
     frameStats_.vertices += batchSize_;
   }
   batchSize_ = 0;
+  batchTranslucent_ = false;
+  lastDisc_.reset();
 }
 
 void setCurrentCanvas(Canvas* canvas) { g_currentCanvas = canvas; }

@@ -4,15 +4,22 @@
 // Cost model. A vertex is 12 bytes (x, y as floats, RGBA8). Each vertex is transformed by the
 // current matrix as it is recorded, so transforms, colours and blending never start a new
 // draw call: a frame costs one drawTriangles call per BATCH_CAPACITY vertices, whatever it
-// draws. A disc is 60 vertices (20 triangles); a text line is 6 vertices per horizontal run
-// of glyph pixels. The batch and the stacks are cleared, never freed, so once a frame has
-// reached its usual size the following frames allocate nothing.
+// draws and however much of it is translucent. A disc is 60 vertices (20 triangles); a text
+// line is 6 vertices per horizontal run of glyph pixels. The batch and the stacks are cleared,
+// never freed, so once a frame has reached its usual size the following frames allocate
+// nothing.
 //
-// Blending stays on for the whole batch in the backend. While alpha blending is off, vertices
-// are recorded with alpha 255, which blends to the same pixels as opaque drawing.
+// Blending. A batch is handed over as Blend::Opaque unless it holds a translucent vertex;
+// while alpha blending is off, vertices are recorded with alpha 255. A disc drawn right over
+// the disc recorded last, with the same matrix, centre and radius, covers exactly its pixels,
+// so it adds no vertices: its colour is blended on the CPU into the earlier disc's 60 vertices
+// (rounded as 8-bit source-alpha blending rounds). A resting circle's overlay therefore costs
+// 60 colour stores and no fill, and a frame of discs and overlays is drawn without blending.
+// Only a translucent shape over something other than its twin disc makes its batch blend.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -27,6 +34,7 @@ namespace platform {
 
 struct FrameStats {
   int drawCalls = 0;
+  int blendedDrawCalls = 0;  // those of drawCalls handed over as Blend::SourceAlpha
   std::size_t vertices = 0;
 };
 
@@ -50,10 +58,9 @@ class Canvas {
   Canvas& operator=(const Canvas&) = delete;
 
   // Starts a frame: resets the matrix to the identity (and empties the matrix stack), drops
-  // anything recorded outside a frame, and tells the backend the viewport (framebuffer
-  // pixels), the projection (window pixels) and the clear colour, graphics.h's background.
-  // The style carries over from the previous frame.
-  void beginFrame(int framebufferWidth, int framebufferHeight, int windowWidth, int windowHeight);
+  // anything recorded outside a frame, and hands `setup` (viewport, projection, clear colour)
+  // to the backend. The style carries over from the previous frame.
+  void beginFrame(const FrameSetup& setup);
   // Flushes what is left of the batch and ends the frame. Does nothing outside a frame.
   void endFrame();
   // Draw calls and vertices handed to the backend by the last completed frame.
@@ -80,7 +87,8 @@ class Canvas {
   // One triangle in local coordinates, in the current colour.
   void triangle(Vec2f a, Vec2f b, Vec2f c);
   // A filled disc of CIRCLE_SEGMENTS triangles (centre, p_i, p_i+1) with
-  // p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)).
+  // p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)). Over its twin (see the cost
+  // model) it recolours that disc instead.
   void circle(float x, float y, float radius);
   // The built-in font (bitmap_font.h): (x, y) is the left end of the baseline, each character
   // advances FONT_ADVANCE_PX, glyph row 0 lies on row y - FONT_ASCENT_PX, and each run of set
@@ -89,18 +97,32 @@ class Canvas {
   void drawBitmapString(std::string_view text, float x, float y);
 
  private:
-  // Room for `count` more vertices at the end of the batch, flushing first when the batch
-  // would overflow; the caller writes all of them.
-  Vertex* appendVertices(std::size_t count);
+  // Where a disc was recorded: a disc drawn with the same values covers the same pixels.
+  struct DiscPlace {
+    Affine matrix;
+    float x;
+    float y;
+    float radius;
+    friend bool operator==(const DiscPlace&, const DiscPlace&) = default;
+  };
+
+  // Room for `count` more vertices of `color` at the end of the batch, flushing first when
+  // the batch would overflow; the caller writes all of them.
+  Vertex* appendVertices(std::size_t count, Color color);
   void flush();
   Color vertexColor() const;
   void addQuad(float left, float top, float right, float bottom, Color color);
+  // The last CIRCLE_VERTICES of the batch, when they are an opaque disc at `place`.
+  Vertex* opaqueDiscAt(const DiscPlace& place);
 
   RenderBackend& backend_;
   // The batch is batch_[0, batchSize_). The vector is only ever grown, to the largest batch so
   // far, so recording a vertex is a plain store: no capacity check and no construction.
   std::vector<Vertex> batch_;
   std::size_t batchSize_ = 0;
+  bool batchTranslucent_ = false;
+  // Set while the batch ends with a disc, cleared by anything else recorded or a flush.
+  std::optional<DiscPlace> lastDisc_;
   std::vector<Affine> matrixStack_;
   std::vector<Style> styleStack_;
   Affine matrix_;

@@ -17,8 +17,10 @@ namespace {
 // A Vertex in the buffer: x and y as floats, then the colour as four bytes.
 static_assert(std::is_standard_layout_v<Vertex> && sizeof(Vertex) == 12,
               "the GL vertex layout assumes packed 2 floats + RGBA8");
-constexpr std::size_t POSITION_BYTE = 0;
-constexpr std::size_t COLOR_BYTE = 2 * sizeof(float);
+static_assert(offsetof(Vertex, y) == offsetof(Vertex, x) + sizeof(float),
+              "glVertexPointer reads x and y as one pair");
+constexpr std::size_t POSITION_BYTE = offsetof(Vertex, x);
+constexpr std::size_t COLOR_BYTE = offsetof(Vertex, color);
 
 constexpr GLsizei STRIDE = sizeof(Vertex);
 
@@ -118,8 +120,8 @@ void GlBackend::beginFrame(const FrameSetup& setup) {
   glViewport(0, 0, setup.viewportWidth, setup.viewportHeight);
   glClearColor(channel(setup.clearColor.r), channel(setup.clearColor.g),
                channel(setup.clearColor.b), channel(setup.clearColor.a));
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The window has no depth or stencil buffer: nothing tests depth.
+  glClear(GL_COLOR_BUFFER_BIT);
 
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -133,12 +135,20 @@ void GlBackend::beginFrame(const FrameSetup& setup) {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
   glDisable(GL_MULTISAMPLE);
-  glEnable(GL_BLEND);
+  // A triangle's vertices share one colour, so flat shading paints the same pixels and spares
+  // the rasterizer interpolating it.
+  glShadeModel(GL_FLAT);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void GlBackend::drawTriangles(std::span<const Vertex> vertices) {
+void GlBackend::drawTriangles(std::span<const Vertex> vertices, Blend blend) {
   if (vertices.empty()) return;
+  // A software rasterizer pays for blending with a read of every covered pixel.
+  if (blend == Blend::SourceAlpha) {
+    glEnable(GL_BLEND);
+  } else {
+    glDisable(GL_BLEND);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.id());
   // A fresh data store each call: the driver need not wait for the previous draw.
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),

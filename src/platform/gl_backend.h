@@ -44,18 +44,21 @@ class GlBuffer {
 };
 
 // Draws through the compatibility profile's fixed-function pipeline: client-side vertex and
-// colour arrays sourced from one streamed buffer, blending by source alpha always on, no depth
-// test. Needs a current OpenGL context (1.5 or later) for its whole life. Prints nothing.
+// colour arrays sourced from one streamed buffer, flat shading, blending by source alpha only
+// for the batches that ask for it, no depth test. Needs a current OpenGL context (1.5 or later) for
+// its whole life. Prints nothing.
 class GlBackend final : public RenderBackend {
  public:
   GlBackend();
   ~GlBackend() override;
-  // Viewport (0, 0, viewportWidth, viewportHeight); colour and depth cleared to clearColor;
+  // Viewport (0, 0, viewportWidth, viewportHeight); the colour buffer (the only one) cleared
+  // to clearColor;
   // an orthographic projection with the origin at the top-left, y downwards and one unit per
   // window pixel (projectionWidth x projectionHeight).
   void beginFrame(const FrameSetup& setup) override;
-  // One glDrawArrays(GL_TRIANGLES) of the vertices, uploaded by orphaning the buffer.
-  void drawTriangles(std::span<const Vertex> vertices) override;
+  // One glDrawArrays(GL_TRIANGLES) of the vertices, uploaded by orphaning the buffer, with
+  // GL_BLEND on only for Blend::SourceAlpha.
+  void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
   void endFrame() override;
 
  private:

@@ -4,12 +4,13 @@
 namespace platform {
 
 void RecordingBackend::beginFrame(const FrameSetup& setup) {
-  frames_.push_back({setup, {}, false});
+  frames_.push_back({setup, {}, {}, false});
 }
 
-void RecordingBackend::drawTriangles(std::span<const Vertex> vertices) {
-  if (frames_.empty() || frames_.back().ended) frames_.push_back({FrameSetup{}, {}, false});
+void RecordingBackend::drawTriangles(std::span<const Vertex> vertices, Blend blend) {
+  if (frames_.empty() || frames_.back().ended) frames_.push_back({FrameSetup{}, {}, {}, false});
   frames_.back().drawCalls.emplace_back(vertices.begin(), vertices.end());
+  frames_.back().blends.push_back(blend);
 }
 
 void RecordingBackend::endFrame() {

@@ -4,7 +4,7 @@
 //   platform::RecordingBackend rec;
 //   platform::Canvas canvas(rec);
 //   platform::setCurrentCanvas(&canvas);
-//   canvas.beginFrame(1024, 768, 1024, 768);
+//   canvas.beginFrame({1024, 768, 1024, 768});
 //   circle.draw();                       // anything that draws through graphics.h
 //   canvas.endFrame();
 //   platform::setCurrentCanvas(nullptr);
@@ -27,12 +27,13 @@ class RecordingBackend final : public RenderBackend {
   struct Frame {
     FrameSetup setup;
     std::vector<std::vector<Vertex>> drawCalls;
+    std::vector<Blend> blends;  // one per draw call
     bool ended = false;  // endFrame has been called
   };
 
   void beginFrame(const FrameSetup& setup) override;
   // Outside a frame the call is kept in a frame of its own with a zero setup.
-  void drawTriangles(std::span<const Vertex> vertices) override;
+  void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
   void endFrame() override;
 
   // Every frame begun since construction or the last clear, oldest first. References stay

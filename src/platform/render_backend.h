@@ -19,16 +19,23 @@ struct FrameSetup {
   int viewportHeight;
   float projectionWidth;  // window pixels: one projection unit per window pixel
   float projectionHeight;
-  Color clearColor;
+  Color clearColor{0, 0, 0, 255};
+};
+
+// How a batch is combined with what the frame already holds. Blending costs a read of every
+// pixel covered, so a batch without a translucent vertex is drawn opaque.
+enum class Blend : bool {
+  Opaque,       // vertices replace the pixels; their alpha is 255
+  SourceAlpha,  // src * alpha + dst * (1 - alpha)
 };
 
 // The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
-// triangle, blended by source alpha), then endFrame.
+// triangle, all three of one colour), then endFrame.
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
   virtual void beginFrame(const FrameSetup& setup) = 0;
-  virtual void drawTriangles(std::span<const Vertex> vertices) = 0;
+  virtual void drawTriangles(std::span<const Vertex> vertices, Blend blend) = 0;
   virtual void endFrame() = 0;
 };
 

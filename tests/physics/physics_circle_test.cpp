@@ -2,6 +2,7 @@
 // drawing through the recording backend.
 #include "physics/physics_circle.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -117,7 +118,8 @@ TEST_F(PhysicsCircleTest, SetupTwiceLeavesTwoBodiesAndDrawsTheSecond) {
   expectDisc(vertices, 0, {600, 300}, 20, 0, Color(0, 255, circle.blueLevel));
 }
 
-// The disc, and the pale overlay exactly while the body sleeps.
+// The disc, and the pale overlay exactly while the body sleeps: white at alpha 100 over the
+// disc's own pixels, which the canvas folds into the disc's colour.
 TEST_F(PhysicsCircleTest, DrawPaintsTheDiscAndAPaleOverlayWhileAsleep) {
   struct Case {
     const char* name;
@@ -142,9 +144,12 @@ TEST_F(PhysicsCircleTest, DrawPaintsTheDiscAndAPaleOverlayWhileAsleep) {
       EXPECT_FALSE(frame.canvas.alphaBlending());
       EXPECT_EQ(platform::getColor(), own);
     });
-    ASSERT_EQ(vertices.size(), c.overlay ? 120u : 60u);
-    expectDisc(vertices, 0, {300, 150}, 30, 0, own);
-    if (c.overlay) expectDisc(vertices, 60, {300, 150}, 30, 0, Color(255, 255, 255, 100));
+    ASSERT_EQ(vertices.size(), 60u);
+    const auto pale = [](int channel) {
+      return static_cast<int>(std::lround(100 + channel * 155.0 / 255.0));
+    };
+    expectDisc(vertices, 0, {300, 150}, 30, 0,
+               c.overlay ? Color(pale(0), pale(255), pale(circle.blueLevel)) : own);
   }
 }
 

@@ -92,7 +92,7 @@ class BitmapFontTest : public ::testing::Test {
 
   // The vertices of `text` drawn at (x, y) in a frame of its own.
   std::vector<Vertex> draw(std::string_view text, float x, float y) {
-    canvas.beginFrame(1024, 768, 1024, 768);
+    canvas.beginFrame({1024, 768, 1024, 768});
     platform::setColor(255);
     platform::drawBitmapString(text, x, y);
     canvas.endFrame();
@@ -197,7 +197,7 @@ TEST_F(BitmapFontTest, NewlineStartsALineThirteenPixelsLower) {
 }
 
 TEST_F(BitmapFontTest, TextFollowsTheTransformAndTheColour) {
-  canvas.beginFrame(1024, 768, 1024, 768);
+  canvas.beginFrame({1024, 768, 1024, 768});
   platform::translate(30, 40);
   platform::setColor(0, 255, 9);
   platform::drawBitmapString("Hi", 0, 11);

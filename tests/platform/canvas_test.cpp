@@ -45,12 +45,9 @@ constexpr std::size_t DISC = Canvas::CIRCLE_VERTICES;
 class CanvasTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::setCurrentCanvas(&canvas); }
-  void TearDown() override {
-    platform::setCurrentCanvas(nullptr);
-    platform::background(0, 0, 0, 255);
-  }
+  void TearDown() override { platform::setCurrentCanvas(nullptr); }
 
-  void begin() { canvas.beginFrame(1024, 768, 1024, 768); }
+  void begin() { canvas.beginFrame({1024, 768, 1024, 768}); }
   const RecordingBackend::Frame& lastFrame() const { return rec.frames().back(); }
   std::vector<Vertex> lastVertices() const { return RecordingBackend::allVertices(lastFrame()); }
 
@@ -63,15 +60,30 @@ void expectNear(const Vertex& v, float x, float y, const std::string& what) {
   EXPECT_NEAR(v.y, y, 1e-3f) << what;
 }
 
-// Draws `discs` discs and the instruction line in one frame.
+void currentCanvasTriangle() { platform::currentCanvas()->triangle({0, 0}, {1, 0}, {0, 1}); }
+
+// Draws `discs` discs, every other one with a resting circle's overlay, and the instruction
+// line in one frame.
 void drawScene(Canvas& canvas, int discs) {
-  canvas.beginFrame(1024, 768, 1024, 768);
-  for (int i = 0; i < discs; ++i) platform::circle(static_cast<float>(i % 1000), 50, 20);
+  canvas.beginFrame({1024, 768, 1024, 768});
+  for (int i = 0; i < discs; ++i) {
+    const auto x = static_cast<float>(i % 1000);
+    platform::setColor(0, 255, 40);
+    platform::circle(x, 50, 20);
+    if (i % 2 == 1) {
+      platform::pushStyle();
+      platform::enableAlphaBlending();
+      platform::setColor(Color(255), 100);
+      platform::circle(x, 50, 20);
+      platform::popStyle();
+    }
+  }
+  platform::setColor(255);
   platform::drawBitmapString(INSTRUCTIONS, 20, 748);
   canvas.endFrame();
 }
 
-TEST_F(CanvasTest, OneDrawCallPerFrameWhateverTheNumberOfDiscs) {
+TEST_F(CanvasTest, OneOpaqueDrawCallPerFrameWhateverTheNumberOfDiscsAndOverlays) {
   begin();
   platform::drawBitmapString(INSTRUCTIONS, 20, 748);
   canvas.endFrame();
@@ -84,6 +96,8 @@ TEST_F(CanvasTest, OneDrawCallPerFrameWhateverTheNumberOfDiscs) {
     ASSERT_EQ(lastFrame().drawCalls.size(), 1u) << discs;
     EXPECT_EQ(lastFrame().drawCalls[0].size(), expected) << discs;
     EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1) << discs;
+    EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 0) << discs;
+    EXPECT_EQ(lastFrame().blends.at(0), platform::Blend::Opaque) << discs;
     EXPECT_EQ(canvas.lastFrameStats().vertices, expected) << discs;
   }
 }
@@ -97,7 +111,7 @@ TEST_F(CanvasTest, AFullBatchIsFlushedBeforeItOverflows) {
   for (const Case c : {Case{perBatch, 1}, Case{perBatch + 1, 2}, Case{3 * perBatch + 1, 4}}) {
     rec.clear();
     begin();
-    for (int i = 0; i < c.discs; ++i) platform::circle(10, 10, 5);
+    for (int i = 0; i < c.discs; ++i) platform::circle(static_cast<float>(i % 100), 10, 5);
     canvas.endFrame();
     ASSERT_EQ(lastFrame().drawCalls.size(), static_cast<std::size_t>(c.drawCalls)) << c.discs;
     for (const auto& call : lastFrame().drawCalls) {
@@ -217,6 +231,130 @@ TEST_F(CanvasTest, AlphaIsKeptOnlyWhileBlendingIsOn) {
   EXPECT_EQ(platform::getColor(), Color(255, 255, 255, 100));
 }
 
+// What the framebuffer's blending gives for `over` at its alpha onto an opaque `under`.
+Color blendedOnto(Color under, Color over) {
+  const double alpha = over.a / 255.0;
+  const auto mix = [&](int src, int dst) {
+    return static_cast<int>(std::lround(src * alpha + dst * (1 - alpha)));
+  };
+  return {mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
+}
+
+TEST_F(CanvasTest, ADiscOverItsTwinRecoloursItInsteadOfAddingVertices) {
+  const Color own(0, 255, 40);
+  const Color overlay(255, 255, 255, 100);
+  struct Case {
+    const char* name;
+    void (*between)();  // after the first disc, before the second
+    float x, radius;    // of the second disc; the first is at (0, 0) with radius 20
+    bool blending;      // while the second disc is drawn
+    bool folded;
+  };
+  const Case cases[] = {
+      {"translucent twin", [] {}, 0, 20, true, true},
+      {"opaque twin", [] {}, 0, 20, false, true},
+      {"other radius", [] {}, 0, 19, true, false},
+      {"other centre", [] {}, 1, 20, true, false},
+      {"other transform", [] { platform::rotate(1); }, 0, 20, true, false},
+      {"a triangle between", [] { currentCanvasTriangle(); }, 0, 20, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    begin();
+    platform::setColor(own);
+    platform::circle(0, 0, 20);
+    c.between();
+    if (c.blending) platform::enableAlphaBlending();
+    platform::setColor(overlay);
+    platform::circle(c.x, 0, c.radius);
+    platform::disableAlphaBlending();
+    canvas.endFrame();
+
+    const std::vector<Vertex> v = lastVertices();
+    ASSERT_EQ(lastFrame().blends.size(), 1u);
+    if (c.folded) {
+      ASSERT_EQ(v.size(), DISC);
+      const Color expected = c.blending ? blendedOnto(own, overlay) : Color(255);
+      for (const Vertex& vertex : v) ASSERT_EQ(vertex.color, expected);
+      EXPECT_EQ(lastFrame().blends[0], platform::Blend::Opaque);
+    } else {
+      ASSERT_GT(v.size(), DISC);
+      EXPECT_EQ(v.front().color, own);
+      EXPECT_EQ(v.back().color, overlay);
+      EXPECT_EQ(lastFrame().blends[0], platform::Blend::SourceAlpha);
+    }
+  }
+}
+
+TEST_F(CanvasTest, OnlyTheTwinJustRecordedInThisFrameIsRecoloured) {
+  struct Case {
+    const char* name;
+    bool newFrame;        // between the first disc and the second
+    Color first;
+  };
+  const Case cases[] = {{"the disc was drawn last frame", true, Color(0, 255, 40)},
+                        {"the disc is translucent", false, Color(0, 255, 40, 200)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    begin();
+    platform::enableAlphaBlending();
+    platform::setColor(c.first);
+    platform::circle(0, 0, 20);
+    if (c.newFrame) {
+      canvas.endFrame();
+      begin();
+    }
+    platform::setColor(Color(255), 100);
+    platform::circle(0, 0, 20);
+    platform::disableAlphaBlending();
+    canvas.endFrame();
+    const std::vector<Vertex> v = lastVertices();
+    ASSERT_EQ(v.size(), c.newFrame ? DISC : 2 * DISC);
+    EXPECT_EQ(v.back().color, Color(255, 255, 255, 100));
+  }
+}
+
+TEST_F(CanvasTest, OnlyABatchThatHoldsATranslucentVertexIsBlended) {
+  const int perBatch = static_cast<int>(Canvas::BATCH_CAPACITY / DISC);
+  begin();
+  // One disc more than a batch holds opens the second batch; the text joins it, translucent.
+  for (int i = 0; i <= perBatch; ++i) platform::circle(static_cast<float>(i % 100), 10, 5);
+  platform::enableAlphaBlending();
+  platform::setColor(Color(255), 100);
+  platform::drawBitmapString("A", 0, 20);
+  platform::disableAlphaBlending();
+  canvas.endFrame();
+  const std::vector<platform::Blend> expected = {platform::Blend::Opaque,
+                                                 platform::Blend::SourceAlpha};
+  EXPECT_EQ(lastFrame().blends, expected);
+  EXPECT_EQ(canvas.lastFrameStats().drawCalls, 2);
+  EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 1);
+}
+
+// The GL renderer shades flat, which paints the same pixels only while this holds.
+TEST_F(CanvasTest, EveryTriangleHasOneColour) {
+  begin();
+  platform::setColor(0, 255, 40);
+  platform::circle(100, 100, 30);
+  platform::enableAlphaBlending();
+  platform::setColor(Color(255), 100);
+  platform::circle(100, 100, 30);
+  platform::circle(120, 100, 30);
+  platform::setColor(1, 2, 3);
+  currentCanvasTriangle();
+  platform::disableAlphaBlending();
+  platform::setColor(255);
+  platform::drawBitmapString(INSTRUCTIONS, 20, 748);
+  canvas.endFrame();
+  const std::vector<Vertex> v = lastVertices();
+  ASSERT_EQ(v.size() % 3, 0u);
+  ASSERT_GT(v.size(), 2 * DISC);
+  for (std::size_t i = 0; i < v.size(); i += 3) {
+    ASSERT_EQ(v[i].color, v[i + 1].color) << "triangle " << i / 3;
+    ASSERT_EQ(v[i].color, v[i + 2].color) << "triangle " << i / 3;
+  }
+}
+
 TEST_F(CanvasTest, PopStyleRestoresColourAndBlending) {
   begin();
   platform::setColor(0, 255, 7);
@@ -270,25 +408,26 @@ TEST_F(CanvasTest, StyleCarriesOverToTheNextFrame) {
   canvas.endFrame();
 }
 
-TEST_F(CanvasTest, BeginFramePassesViewportProjectionAndBackground) {
-  platform::background(10, 20, 30, 40);  // before any frame, as an application's setup does
-  canvas.beginFrame(2048, 1536, 1024, 768);
+TEST_F(CanvasTest, BeginFrameHandsTheSetupToTheBackend) {
+  canvas.beginFrame({2048, 1536, 1024, 768, Color(10, 20, 30, 40)});
   canvas.endFrame();
-  ASSERT_EQ(rec.frames().size(), 1u);
-  const platform::FrameSetup& s = lastFrame().setup;
+  begin();
+  canvas.endFrame();
+  ASSERT_EQ(rec.frames().size(), 2u);
+  const platform::FrameSetup& s = rec.frames()[0].setup;
   EXPECT_EQ(s.viewportWidth, 2048);
   EXPECT_EQ(s.viewportHeight, 1536);
   EXPECT_EQ(s.projectionWidth, 1024.0f);
   EXPECT_EQ(s.projectionHeight, 768.0f);
   EXPECT_EQ(s.clearColor, Color(10, 20, 30, 40));
-  EXPECT_EQ(platform::getBackground(), Color(10, 20, 30, 40));
-  EXPECT_TRUE(lastFrame().ended);
+  EXPECT_TRUE(rec.frames()[0].ended);
+  EXPECT_EQ(lastFrame().setup.clearColor, Color(0, 0, 0, 255)) << "the default: opaque black";
 }
 
 TEST_F(CanvasTest, StatsDescribeTheLastCompletedFrame) {
   begin();
   platform::circle(0, 0, 1);
-  platform::circle(0, 0, 1);
+  platform::circle(5, 0, 1);
   canvas.endFrame();
   begin();
   platform::circle(0, 0, 1);
@@ -331,7 +470,7 @@ TEST_F(CanvasTest, SteadyFrameAllocatesNothing) {
   Canvas steady(backend);
   platform::setCurrentCanvas(&steady);
   auto frame = [&] {
-    steady.beginFrame(1024, 768, 1024, 768);
+    steady.beginFrame({1024, 768, 1024, 768});
     for (int i = 0; i < 2000; ++i) {
       platform::pushMatrix();
       platform::translate(static_cast<float>(i), 100);
@@ -341,7 +480,8 @@ TEST_F(CanvasTest, SteadyFrameAllocatesNothing) {
       platform::pushStyle();
       platform::enableAlphaBlending();
       platform::setColor(Color(255), 100);
-      platform::circle(0, 0, 20);
+      platform::circle(0, 0, 20);  // folded into the disc
+      if (i % 4 == 0) platform::circle(0, 0, 10);  // kept, translucent
       platform::popStyle();
       platform::popMatrix();
     }
@@ -355,7 +495,8 @@ TEST_F(CanvasTest, SteadyFrameAllocatesNothing) {
   frame();
   t_countAllocations = false;
   EXPECT_EQ(t_allocations, 0);
-  EXPECT_GT(steady.lastFrameStats().vertices, 4000 * DISC) << "the frame did draw";
+  EXPECT_GT(steady.lastFrameStats().vertices, 2500 * DISC) << "the frame did draw";
+  EXPECT_EQ(steady.lastFrameStats().blendedDrawCalls, 1);
 }
 
 }  // namespace

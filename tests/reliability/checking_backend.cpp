@@ -11,7 +11,8 @@ void CheckingBackend::beginFrame(const platform::FrameSetup&) {
   anyWhite = false;
 }
 
-void CheckingBackend::drawTriangles(std::span<const platform::Vertex> vertices) {
+void CheckingBackend::drawTriangles(std::span<const platform::Vertex> vertices,
+                                    platform::Blend) {
   const platform::Color white(255);
   for (const platform::Vertex& v : vertices) {
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) allFinite = false;

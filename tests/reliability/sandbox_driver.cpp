@@ -190,7 +190,8 @@ void SandboxDriver::apply(const Event& e) {
       app.update();
       const int width = platform::getWidth();
       const int height = platform::getHeight();
-      canvas_.beginFrame(width, height, width, height);
+      canvas_.beginFrame({width, height, static_cast<float>(width), static_cast<float>(height),
+                          platform::getBackground()});
       app.draw();
       canvas_.endFrame();
       ++frames_;

@@ -57,11 +57,11 @@ std::vector<std::uint8_t> encodeEvents(std::span<const Event> events);
 
 // Takes every frame from the canvas and keeps only what the checks need: whether all
 // vertices were finite, and the box of the opaque white ones (the instruction line; circles
-// are green to cyan and the sleep overlay is translucent).
+// are green to cyan, paler while they sleep, never white).
 class CheckingBackend final : public platform::RenderBackend {
  public:
   void beginFrame(const platform::FrameSetup& setup) override;
-  void drawTriangles(std::span<const platform::Vertex> vertices) override;
+  void drawTriangles(std::span<const platform::Vertex> vertices, platform::Blend blend) override;
   void endFrame() override {}
 
   bool allFinite = true;

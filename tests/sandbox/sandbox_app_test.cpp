@@ -181,7 +181,7 @@ TEST_F(SandboxAppTest, DrawsTheWhiteLine20PixelsAboveTheCurrentBottom) {
   // Vertices are pixel edges: a glyph pixel in column c and row r spans c..c+1, r..r+1.
   for (const int height : {768, 900, 768}) {
     platform::setViewSize(1024, height);
-    canvas.beginFrame(1024, height, 1024, height);
+    canvas.beginFrame({1024, height, 1024, static_cast<float>(height)});
     app.draw();
     canvas.endFrame();
 

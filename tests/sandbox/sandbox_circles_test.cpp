@@ -185,7 +185,7 @@ TEST_F(SandboxCircles, DrawsCirclesOldestFirstUnderTheInstructionLine) {
   app.mouseReleased(200, 200, 0);
   app.mouseReleased(700, 200, 0);
 
-  canvas.beginFrame(1024, 768, 1024, 768);
+  canvas.beginFrame({1024, 768, 1024, 768});
   app.draw();
   canvas.endFrame();
 

@@ -21,7 +21,7 @@ class FrameRecorder {
 
   std::vector<platform::Vertex> record(const std::function<void()>& draw) {
     platform::setCurrentCanvas(&canvas);
-    canvas.beginFrame(1024, 768, 1024, 768);
+    canvas.beginFrame({1024, 768, 1024, 768});
     draw();
     canvas.endFrame();
     platform::setCurrentCanvas(nullptr);

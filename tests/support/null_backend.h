@@ -12,7 +12,7 @@ class NullBackend final : public platform::RenderBackend {
  public:
   void beginFrame(const platform::FrameSetup&) override {}
   // Reads one vertex so that the batch cannot be optimised away.
-  void drawTriangles(std::span<const platform::Vertex> vertices) override {
+  void drawTriangles(std::span<const platform::Vertex> vertices, platform::Blend) override {
     vertices_ += vertices.size();
     lastX_ = vertices.back().x;
   }
