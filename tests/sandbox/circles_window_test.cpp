@@ -480,25 +480,37 @@ TEST_F(CirclesWindow, ARestingPileIsDrawnPalerUntilAnArrowKeyWakesIt) {
   // Two circles dropped in one column, clear of the instruction line: the upper one comes to
   // rest on the lower one, and such a stack falls asleep within seconds, where a lone circle
   // on the floor mostly keeps hopping and a wider pile keeps waking itself up. Should both draw
-  // one blue, they touch as one blob, which partStacks parts.
-  xdotool({"mousemove", "900", "500", "click", "1", "mousemove", "900", "200", "click", "1"});
-  // Every circle is made awake and takes many frames to fall and settle, so the captures on
-  // the way see its own colour.
+  // one blue, they touch as one blob, which partStacks parts. The radii are random, and a big
+  // circle on a much smaller one may roll off and keep both hopping: then the pair is taken
+  // away and another one dropped.
+  constexpr int PAIRS = 4;
   std::set<int> awakeBlues;
   std::string last;
-  const auto asleep = waitFor(
-      [&](const Image& shot) {
-        const auto blobs = partStacks(shot, circleBlobs(shot));
-        last = describe(blobs);
-        for (const Blob& blob : blobs) {
-          if (isAwakeColour(blob.colour)) awakeBlues.insert(blob.colour.b);
-        }
-        return blobs.size() == 2 && std::ranges::all_of(blobs, [](const Blob& blob) {
-                 return isPaleColour(blob.colour) && isWholeDisc(blob);
-               });
-      },
-      60s);
-  ASSERT_TRUE(asleep.has_value()) << "the stack never turned pale; last seen " << last;
+  std::optional<Image> asleep;
+  for (int pair = 0; pair < PAIRS && !asleep; ++pair) {
+    if (pair > 0) {
+      xdotool({"key", "BackSpace", "key", "BackSpace"});
+      ASSERT_TRUE(waitFor([](const Image& shot) { return circleBlobs(shot).empty(); }))
+          << "backspace did not take the pair away";
+    }
+    xdotool({"mousemove", "900", "500", "click", "1", "mousemove", "900", "200", "click", "1"});
+    // Every circle is made awake and takes many frames to fall and settle, so the captures on
+    // the way see its own colour.
+    awakeBlues.clear();
+    asleep = waitFor(
+        [&](const Image& shot) {
+          const auto blobs = partStacks(shot, circleBlobs(shot));
+          last = describe(blobs);
+          for (const Blob& blob : blobs) {
+            if (isAwakeColour(blob.colour)) awakeBlues.insert(blob.colour.b);
+          }
+          return blobs.size() == 2 && std::ranges::all_of(blobs, [](const Blob& blob) {
+                   return isPaleColour(blob.colour) && isWholeDisc(blob);
+                 });
+        },
+        30s);
+  }
+  ASSERT_TRUE(asleep.has_value()) << "no stack of " << PAIRS << " turned pale; last seen " << last;
   const auto blobs = partStacks(*asleep, circleBlobs(*asleep));
   const Blob& upper = blobs[0];  // blobs come in the order of their top rows
   const Blob& lower = blobs[1];
