@@ -20,6 +20,7 @@
 #include "platform/key_codes.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/window_icon.h"
 
 namespace platform {
 
@@ -292,6 +293,7 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
     failToOpen("cannot open a window");
   }
   glfwMakeContextCurrent(window);
+  setWindowIcon(window);
 
   state.window = window;
   state.backend = std::make_unique<GlBackend>();
