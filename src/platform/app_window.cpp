@@ -1,5 +1,5 @@
 // The window, its OpenGL context and the run loop, over GLFW. No other file includes GLFW.
-#include "platform/app_window.h"
+#include "ballpit/platform/app_window.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -14,13 +14,13 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "platform/canvas.h"
-#include "platform/gl_backend.h"
-#include "platform/graphics.h"
-#include "platform/key_codes.h"
-#include "platform/log.h"
-#include "platform/random.h"
-#include "platform/window_icon.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/gl_backend.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/log.h"
+#include "ballpit/platform/random.h"
+#include "ballpit/platform/window_icon.h"
 
 namespace platform {
 

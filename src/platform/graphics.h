@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/color.h"
+#include "ballpit/platform/color.h"
 
 namespace platform {
 

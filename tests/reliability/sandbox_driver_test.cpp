@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/log.h"
+#include "ballpit/platform/log.h"
 
 namespace {
 
