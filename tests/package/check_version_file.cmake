@@ -4,7 +4,7 @@ set(project_dir ${BUILD_DIR}/source)
 file(REMOVE_RECURSE ${BUILD_DIR})
 file(WRITE ${project_dir}/CMakeLists.txt "
 cmake_minimum_required(VERSION 3.25)
-project(asks_for_ballpit LANGUAGES NONE)
+project(asks_for_ballpit LANGUAGES CXX)
 find_package(ballpit ${REQUESTED} REQUIRED)
 ")
 execute_process(
