@@ -1,4 +1,5 @@
-// The window, its OpenGL context and the run loop, over GLFW. No other file includes GLFW.
+// The window, its OpenGL context and the run loop, over GLFW. Only this file and window_icon.cpp
+// include GLFW.
 #include "ballpit/platform/app_window.h"
 
 #include <dlfcn.h>
