@@ -73,6 +73,9 @@ std::optional<std::vector<std::uint32_t>> installedIcon(int size) {
 TEST(SandboxWindowIcon, IsTheInstalledIconAtSixteenThirtyTwoAndFortyEightPixels) {
   SandboxSession session(BALLPIT_EXECUTABLE);
   ASSERT_TRUE(session.start());
+  // The window shows before the icon is set; a frame comes only after it, on the same
+  // connection, so by then the X server holds the icon.
+  ASSERT_TRUE(session.waitForFirstFrame());
   const auto icon = windowIcon(session.display(), session.window());
   ASSERT_TRUE(icon.has_value()) << "the window has no _NET_WM_ICON";
   std::vector<int> sizes;
