@@ -7,7 +7,7 @@
 
 namespace platform {
 
-/// One vertex, already transformed to window pixels.
+// One vertex, already transformed to window pixels.
 struct Vertex {
   float x;
   float y;
@@ -15,15 +15,15 @@ struct Vertex {
 };
 
 struct FrameSetup {
-  int viewportWidth;      ///< framebuffer pixels
+  int viewportWidth;      // framebuffer pixels
   int viewportHeight;
-  float projectionWidth;  ///< window pixels: one projection unit per window pixel
+  float projectionWidth;  // window pixels: one projection unit per window pixel
   float projectionHeight;
   Color clearColor;
 };
 
-/// The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
-/// triangle, blended by source alpha), then endFrame.
+// The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
+// triangle, blended by source alpha), then endFrame.
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
