@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "ballpit/physics/pixels.h"
-#include "ballpit/platform/app_window.h"
-#include "ballpit/platform/bitmap_font.h"
-#include "ballpit/platform/canvas.h"
-#include "ballpit/platform/gl_backend.h"
-#include "ballpit/platform/graphics.h"
+#include "physics/pixels.h"
+#include "platform/app_window.h"
+#include "platform/bitmap_font.h"
+#include "platform/canvas.h"
+#include "platform/gl_backend.h"
+#include "platform/graphics.h"
 #include "scene.h"
 #include "x_server.h"
 

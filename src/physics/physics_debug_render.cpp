@@ -1,11 +1,11 @@
 // Box2D debug drawing through the platform's drawing calls.
-#include "ballpit/physics/physics_debug_render.h"
+#include "physics/physics_debug_render.h"
 
 #include <cmath>
 
-#include "ballpit/platform/canvas.h"
-#include "ballpit/platform/geometry.h"
-#include "ballpit/platform/graphics.h"
+#include "platform/canvas.h"
+#include "platform/geometry.h"
+#include "platform/graphics.h"
 
 using platform::Vec2f;
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ballpit/platform/base_app.h"
+#include "platform/base_app.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ballpit/platform/geometry.h"
+#include "platform/geometry.h"
 
 namespace platform {
 

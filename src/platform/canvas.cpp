@@ -1,12 +1,12 @@
 // The CPU side of drawing: transforms and colours vertices into one batch per frame.
-#include "ballpit/platform/canvas.h"
+#include "platform/canvas.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "ballpit/platform/bitmap_font.h"
-#include "ballpit/platform/graphics.h"
+#include "platform/bitmap_font.h"
+#include "platform/graphics.h"
 
 namespace platform {
 namespace {

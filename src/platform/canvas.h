@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "ballpit/platform/affine.h"
-#include "ballpit/platform/color.h"
-#include "ballpit/platform/geometry.h"
-#include "ballpit/platform/render_backend.h"
+#include "platform/affine.h"
+#include "platform/color.h"
+#include "platform/geometry.h"
+#include "platform/render_backend.h"
 
 namespace platform {
 

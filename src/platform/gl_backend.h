@@ -1,7 +1,7 @@
 // The OpenGL renderer: one vertex buffer, one draw call per flushed batch.
 #pragma once
 
-#include "ballpit/platform/render_backend.h"
+#include "platform/render_backend.h"
 
 namespace platform {
 

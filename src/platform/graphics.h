@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "ballpit/platform/color.h"
+#include "platform/color.h"
 
 namespace platform {
 

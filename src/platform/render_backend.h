@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "ballpit/platform/color.h"
+#include "platform/color.h"
 
 namespace platform {
 

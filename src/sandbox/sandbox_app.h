@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "ballpit/physics/physics_circle.h"
-#include "ballpit/physics/physics_world.h"
-#include "ballpit/platform/base_app.h"
+#include "physics/physics_circle.h"
+#include "physics/physics_world.h"
+#include "platform/base_app.h"
 
 class SandboxApp : public platform::BaseApp {
  public:

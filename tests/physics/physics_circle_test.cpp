@@ -1,6 +1,6 @@
 // PhysicsCircle on a real b2World: set-up from the material, its random colour, and its
 // drawing through the recording backend.
-#include "ballpit/physics/physics_circle.h"
+#include "physics/physics_circle.h"
 
 #include <cstdlib>
 #include <vector>
@@ -8,11 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ballpit/physics/physics_world.h"
+#include "physics/physics_world.h"
 #include "physics_draw_support.h"
 #include "physics_test_support.h"
-#include "ballpit/platform/graphics.h"
-#include "ballpit/platform/random.h"
+#include "platform/graphics.h"
+#include "platform/random.h"
 
 namespace {
 

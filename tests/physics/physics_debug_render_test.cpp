@@ -1,12 +1,12 @@
 // PhysicsDebugRender through the recording backend: scaled to pixels, caller's style kept.
-#include "ballpit/physics/physics_debug_render.h"
+#include "physics/physics_debug_render.h"
 
 #include <gtest/gtest.h>
 
-#include "ballpit/physics/physics_world.h"
+#include "physics/physics_world.h"
 #include "physics_draw_support.h"
 #include "physics_test_support.h"
-#include "ballpit/platform/graphics.h"
+#include "platform/graphics.h"
 
 namespace {
 

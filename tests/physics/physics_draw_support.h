@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ballpit/platform/canvas.h"
-#include "ballpit/platform/recording_backend.h"
+#include "platform/canvas.h"
+#include "platform/recording_backend.h"
 
 namespace physics_test {
 

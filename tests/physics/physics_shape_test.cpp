@@ -1,6 +1,6 @@
 // PhysicsShape on a real b2World: the shape without a body, moving, velocity, damping,
 // forces, settings, copies and destroy.
-#include "ballpit/physics/physics_shape.h"
+#include "physics/physics_shape.h"
 
 #include <functional>
 #include <string>
@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ballpit/physics/physics_circle.h"
-#include "ballpit/physics/physics_world.h"
+#include "physics/physics_circle.h"
+#include "physics/physics_world.h"
 #include "physics_test_support.h"
 
 namespace {

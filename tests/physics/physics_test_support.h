@@ -9,9 +9,9 @@
 
 #include <box2d/box2d.h>
 
-#include "ballpit/physics/physics_circle.h"
-#include "ballpit/physics/physics_world.h"
-#include "ballpit/platform/log.h"
+#include "physics/physics_circle.h"
+#include "physics/physics_world.h"
+#include "platform/log.h"
 
 namespace physics_test {
 

@@ -1,6 +1,6 @@
 // PhysicsWorld on a real b2World: defaults, fixed stepping, gravity and waking, bounds,
 // contact events, teardown and re-initialisation.
-#include "ballpit/physics/physics_world.h"
+#include "physics/physics_world.h"
 
 #include <functional>
 #include <memory>
@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "ballpit/physics/physics_circle.h"
+#include "physics/physics_circle.h"
 #include "physics_test_support.h"
 
 namespace {

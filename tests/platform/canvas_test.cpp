@@ -1,4 +1,4 @@
-#include "ballpit/platform/canvas.h"
+#include "platform/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ballpit/platform/graphics.h"
-#include "ballpit/platform/recording_backend.h"
+#include "platform/graphics.h"
+#include "platform/recording_backend.h"
 
 // Counts heap allocations made on this thread while counting is switched on, so a test can
 // show that a steady frame allocates nothing.

@@ -1,4 +1,4 @@
-#include "ballpit/platform/event.h"
+#include "platform/event.h"
 
 #include <gtest/gtest.h>
 

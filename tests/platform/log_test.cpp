@@ -1,4 +1,4 @@
-#include "ballpit/platform/log.h"
+#include "platform/log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ballpit/platform/random.h"
+#include "platform/random.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "ballpit/physics/pixels.h"
-#include "ballpit/platform/key_codes.h"
+#include "physics/pixels.h"
+#include "platform/key_codes.h"
 #include "sandbox_driver.h"
 
 namespace {

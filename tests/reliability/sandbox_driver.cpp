@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ballpit/platform/graphics.h"
-#include "ballpit/platform/log.h"
-#include "ballpit/platform/random.h"
+#include "platform/graphics.h"
+#include "platform/log.h"
+#include "platform/random.h"
 
 namespace reliability {
 namespace {

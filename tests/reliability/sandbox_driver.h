@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ballpit/platform/canvas.h"
-#include "ballpit/platform/render_backend.h"
+#include "platform/canvas.h"
+#include "platform/render_backend.h"
 #include "sandbox/sandbox_app.h"
 
 namespace reliability {

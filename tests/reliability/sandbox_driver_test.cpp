@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "ballpit/platform/log.h"
+#include "platform/log.h"
 
 namespace {
 

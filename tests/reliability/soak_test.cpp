@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "ballpit/platform/key_codes.h"
+#include "platform/key_codes.h"
 #include "sandbox_driver.h"
 
 #if defined(__SANITIZE_ADDRESS__)

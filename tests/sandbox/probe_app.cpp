@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ballpit/platform/app_window.h"
-#include "ballpit/platform/graphics.h"
+#include "platform/app_window.h"
+#include "platform/graphics.h"
 
 namespace {
 

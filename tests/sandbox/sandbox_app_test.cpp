@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ballpit/platform/canvas.h"
-#include "ballpit/platform/graphics.h"
-#include "ballpit/platform/key_codes.h"
-#include "ballpit/platform/log.h"
-#include "ballpit/platform/recording_backend.h"
+#include "platform/canvas.h"
+#include "platform/graphics.h"
+#include "platform/key_codes.h"
+#include "platform/log.h"
+#include "platform/recording_backend.h"
 
 namespace {
 
