@@ -1,4 +1,5 @@
-// The window, its OpenGL context and the run loop, over GLFW. No other file includes GLFW.
+// The window, its OpenGL context and the run loop, over GLFW. Only this file and window_icon.cpp
+// include GLFW.
 #include "platform/app_window.h"
 
 #ifdef BALLPIT_LEAK_CHECKED
@@ -23,6 +24,7 @@
 #include "platform/key_codes.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/window_icon.h"
 
 namespace platform {
 
@@ -308,6 +310,8 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   }
   if (error != GLFW_NO_ERROR) onLibraryError(error, why.c_str());
   glfwMakeContextCurrent(window);
+  setWindowIcon(window);
+
   state.window = window;
   // Asked for or not, a driver may hand out a context without what the renderer draws with
   // (a core profile, say), and every frame would then be black.

@@ -32,8 +32,9 @@ inline constexpr int KEY_DELETE = KEY_SPECIAL + 111;
 namespace windowing {
 inline constexpr int KEY_UNKNOWN = -1;
 inline constexpr int KEY_SPACE = 32;
-inline constexpr int KEY_APOSTROPHE = 39;  // the printable keys 39..96 are numbered by the
-inline constexpr int KEY_0 = 48;           // US character they carry, letters upper case
+// The printable keys 39..96 are numbered by the US character they carry, letters upper case.
+inline constexpr int KEY_APOSTROPHE = 39;
+inline constexpr int KEY_0 = 48;
 inline constexpr int KEY_9 = 57;
 inline constexpr int KEY_A = 65;
 inline constexpr int KEY_Z = 90;

@@ -1,0 +1,18 @@
+# Runs doxygen with the build's DOXYFILE into OUTPUT_DIR and fails on any warning.
+find_program(DOXYGEN doxygen REQUIRED)
+file(REMOVE_RECURSE ${OUTPUT_DIR})
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+file(READ ${DOXYFILE} config)
+set(log ${OUTPUT_DIR}/warnings.log)
+string(APPEND config "\nOUTPUT_DIRECTORY = ${OUTPUT_DIR}\nWARN_LOGFILE = ${log}\n")
+file(WRITE ${OUTPUT_DIR}/Doxyfile "${config}")
+get_filename_component(working_dir ${DOXYFILE} DIRECTORY)
+execute_process(COMMAND ${DOXYGEN} ${OUTPUT_DIR}/Doxyfile WORKING_DIRECTORY ${working_dir}
+  COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${log} warnings)
+if(NOT warnings STREQUAL "")
+  message(FATAL_ERROR "doxygen warned:\n${warnings}")
+endif()
+if(NOT EXISTS ${OUTPUT_DIR}/html/index.html)
+  message(FATAL_ERROR "doxygen made no ${OUTPUT_DIR}/html/index.html")
+endif()
