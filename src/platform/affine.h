@@ -2,7 +2,7 @@
 // dropping z, so that a rotation about any axis still draws as its orthographic shadow.
 #pragma once
 
-#include "platform/geometry.h"
+#include "ballpit/platform/geometry.h"
 
 namespace platform {
 

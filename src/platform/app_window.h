@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/base_app.h"
+#include "ballpit/platform/base_app.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "ballpit/platform/geometry.h"
 
 namespace platform {
 

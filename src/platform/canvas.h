@@ -24,11 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/affine.h"
-#include "platform/color.h"
-#include "platform/geometry.h"
-#include "platform/graphics.h"
-#include "platform/render_backend.h"
+#include "ballpit/platform/affine.h"
+#include "ballpit/platform/color.h"
+#include "ballpit/platform/geometry.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/render_backend.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/render_backend.h"
+#include "ballpit/platform/render_backend.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "platform/color.h"
-#include "platform/geometry.h"
+#include "ballpit/platform/color.h"
+#include "ballpit/platform/geometry.h"
 
 namespace platform {
 

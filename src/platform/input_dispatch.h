@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base_app.h"
+#include "ballpit/platform/base_app.h"
 
 namespace platform {
 

@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/render_backend.h"
+#include "ballpit/platform/render_backend.h"
 
 namespace platform {
 

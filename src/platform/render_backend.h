@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "platform/color.h"
+#include "ballpit/platform/color.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 #include <iostream>
 #include <memory>
 
-#include "platform/app_window.h"
+#include "ballpit/platform/app_window.h"
 #include "sandbox/command_line.h"
 #include "sandbox/sandbox_app.h"
 

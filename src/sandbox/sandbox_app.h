@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "physics/physics_circle.h"
-#include "physics/physics_world.h"
-#include "platform/base_app.h"
+#include "ballpit/physics/physics_circle.h"
+#include "ballpit/physics/physics_world.h"
+#include "ballpit/platform/base_app.h"
 
 class SandboxApp : public platform::BaseApp {
  public:

@@ -1,10 +1,10 @@
 // The icon's picture, laid out on a 256-pixel grid and scaled to the size asked for.
 #include "icon_art.h"
 
-#include "physics/physics_circle.h"
-#include "physics/physics_world.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
+#include "ballpit/physics/physics_circle.h"
+#include "ballpit/physics/physics_world.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/graphics.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "icon_art.h"
-#include "platform/canvas.h"
-#include "platform/recording_backend.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/recording_backend.h"
 #include "rasterizer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/render_backend.h"
+#include "ballpit/platform/render_backend.h"
 
 /// A width x height RGBA8 image of the vertices (window pixels, three per triangle, each
 /// triangle in its first vertex's colour, blended by source alpha over a transparent
