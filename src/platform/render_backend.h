@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// One vertex, already transformed to window pixels.
+/// One vertex, already transformed to window pixels.
 struct Vertex {
   float x;
   float y;
@@ -15,22 +15,22 @@ struct Vertex {
 };
 
 struct FrameSetup {
-  int viewportWidth;      // framebuffer pixels
+  int viewportWidth;      ///< framebuffer pixels
   int viewportHeight;
-  float projectionWidth;  // window pixels: one projection unit per window pixel
+  float projectionWidth;  ///< window pixels: one projection unit per window pixel
   float projectionHeight;
   Color clearColor{0, 0, 0, 255};
 };
 
-// How a batch is combined with what the frame already holds. Blending costs a read of every
-// pixel covered, so a batch without a translucent vertex is drawn opaque.
+/// How a batch is combined with what the frame already holds. Blending costs a read of every
+/// pixel covered, so a batch without a translucent vertex is drawn opaque.
 enum class Blend : bool {
   Opaque,       // vertices replace the pixels; their alpha is 255
   SourceAlpha,  // src * alpha + dst * (1 - alpha)
 };
 
-// The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
-// triangle, all three of one colour), then endFrame.
+/// The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
+/// triangle, all three of one colour), then endFrame.
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
