@@ -24,7 +24,8 @@ std::vector<std::uint8_t> iconPixels(int size) {
   platform::RecordingBackend recording;
   platform::Canvas canvas(recording);
   platform::setCurrentCanvas(&canvas);
-  canvas.beginFrame(size, size, size, size);
+  canvas.beginFrame(
+      {size, size, static_cast<float>(size), static_cast<float>(size), platform::Color(0, 0, 0, 0)});
   drawIcon(size);
   canvas.endFrame();
   platform::setCurrentCanvas(nullptr);

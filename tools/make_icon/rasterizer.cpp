@@ -7,6 +7,12 @@
 
 namespace {
 
+// Index of a sample or pixel in a row-major grid `columns` wide.
+std::size_t at(int row, int column, int columns) {
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+         static_cast<std::size_t>(column);
+}
+
 // Samples per pixel along each axis.
 constexpr int GRID = 4;
 
@@ -40,7 +46,7 @@ void paintTriangle(platform::Vertex a, platform::Vertex b, platform::Vertex c, i
     for (int column = left; column <= right; ++column) {
       const float x = (static_cast<float>(column) + 0.5f) / GRID;
       if (edge(a, b, x, y) < 0 || edge(b, c, x, y) < 0 || edge(c, a, x, y) < 0) continue;
-      Premultiplied& target = samples[static_cast<std::size_t>(row) * columns + column];
+      Premultiplied& target = samples[at(row, column, columns)];
       const float keep = 1 - alpha;
       target = {source.r + target.r * keep, source.g + target.g * keep,
                 source.b + target.b * keep, source.a + target.a * keep};
@@ -56,12 +62,12 @@ std::uint8_t toByte(float unit) {
 
 std::vector<std::uint8_t> rasterize(std::span<const platform::Vertex> vertices, int width,
                                     int height) {
-  std::vector<Premultiplied> samples(static_cast<std::size_t>(width) * height * GRID * GRID);
+  std::vector<Premultiplied> samples(at(height * GRID, 0, width * GRID));
   for (std::size_t i = 0; i + 2 < vertices.size(); i += 3) {
     paintTriangle(vertices[i], vertices[i + 1], vertices[i + 2], width, height, samples);
   }
 
-  std::vector<std::uint8_t> image(static_cast<std::size_t>(width) * height * 4);
+  std::vector<std::uint8_t> image(at(height, 0, width) * 4);
   const int columns = width * GRID;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -69,7 +75,7 @@ std::vector<std::uint8_t> rasterize(std::span<const platform::Vertex> vertices, 
       for (int sy = 0; sy < GRID; ++sy) {
         for (int sx = 0; sx < GRID; ++sx) {
           const Premultiplied& s =
-              samples[static_cast<std::size_t>(y * GRID + sy) * columns + x * GRID + sx];
+              samples[at(y * GRID + sy, x * GRID + sx, columns)];
           sum = {sum.r + s.r, sum.g + s.g, sum.b + s.b, sum.a + s.a};
         }
       }
@@ -77,7 +83,7 @@ std::vector<std::uint8_t> rasterize(std::span<const platform::Vertex> vertices, 
       const float alpha = sum.a / count;
       // Straight alpha: the colour of what covers the pixel, not darkened by its coverage.
       const float unpremultiply = alpha > 0 ? 1 / (alpha * count) : 0;
-      std::uint8_t* pixel = &image[(static_cast<std::size_t>(y) * width + x) * 4];
+      std::uint8_t* pixel = &image[at(y, x, width) * 4];
       pixel[0] = toByte(sum.r * unpremultiply);
       pixel[1] = toByte(sum.g * unpremultiply);
       pixel[2] = toByte(sum.b * unpremultiply);
