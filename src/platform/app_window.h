@@ -26,7 +26,9 @@ class AppWindow {
 };
 
 // Mode 0 is a plain window (the only mode; other values log an error and open one too).
-// Opens a resizable width x height window (window pixels) with an empty title and the X11
+// Opens a resizable width x height window (logical pixels: on a display with content scale
+// s, as the window system reports it, the window has s times as many device pixels; see
+// input_dispatch.h) with an empty title and the X11
 // class "ballpit", double-buffered RGBA 8/8/8/8 with a 24-bit depth buffer, makes its OpenGL
 // context current and its canvas the current canvas, and sets the view size. The context is
 // asked for OpenGL GL_NEEDED_MAJOR.GL_NEEDED_MINOR (gl_backend.h) and checked for the
