@@ -5,8 +5,11 @@
 
 namespace testsupport {
 
-SandboxSession::SandboxSession(std::string executable, std::vector<std::string> extraEnvironment)
-    : executable_(std::move(executable)), extraEnvironment_(std::move(extraEnvironment)) {}
+SandboxSession::SandboxSession(std::string executable, std::vector<std::string> extraEnvironment,
+                               XvfbScreen screen)
+    : executable_(std::move(executable)),
+      extraEnvironment_(std::move(extraEnvironment)),
+      x_(screen) {}
 
 testing::AssertionResult SandboxSession::start() {
   if (!x_.ready()) return testing::AssertionFailure() << x_.error();

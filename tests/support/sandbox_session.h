@@ -21,7 +21,8 @@ class SandboxSession {
   // Brings up the X server; the program at `executable` starts only with start(), with this
   // process's environment, DISPLAY set to the server and then `extraEnvironment`
   // ("NAME=value") added.
-  explicit SandboxSession(std::string executable, std::vector<std::string> extraEnvironment = {});
+  explicit SandboxSession(std::string executable, std::vector<std::string> extraEnvironment = {},
+                          XvfbScreen screen = {});
   SandboxSession(const SandboxSession&) = delete;
   SandboxSession& operator=(const SandboxSession&) = delete;
 
