@@ -137,9 +137,9 @@ void Canvas::circle(float x, float y, float radius) {
 
 void Canvas::drawBitmapString(std::string_view text, float x, float y) {
   const Color color = vertexColor();
-  // The text is laid out in glyph pixels of `unit` logical pixels, from the anchor moved to
-  // the device pixel whose centre is nearest (as the rasterizer picks pixels by their
-  // centres, this changes nothing at scale 1).
+  // The text is laid out in glyph pixels of `unit` logical pixels from the anchor rounded to
+  // the device grid. Halves round down because a pixel whose centre lies on a quad's left or
+  // top edge is the quad's: at scale 1 the rounding paints the very pixels it did unrounded.
   const float unit = static_cast<float>(fontBlockPixels(contentScale_)) / contentScale_;
   const Vec2f anchor = matrix_.apply({x, y});
   const auto onDeviceGrid = [this](float logical) {

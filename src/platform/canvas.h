@@ -96,8 +96,9 @@ class Canvas {
   // advance; '\n' returns to x on a baseline FONT_LINE_HEIGHT_PX lower.
   //
   // On a display of content scale s (the frame's contentScale), a glyph pixel is a square of
-  // fontBlockPixels(s) device pixels, and (x, y) is moved to the device pixel whose centre is
-  // nearest, so that every glyph pixel covers whole device pixels and the text stays sharp.
+  // fontBlockPixels(s) device pixels, and (x, y) is rounded to the nearest corner of the
+  // device-pixel grid (halves down), so that every glyph pixel covers whole device pixels
+  // and the text stays sharp.
   // At a whole s that is exactly the scale-1 text magnified: the same baseline and cell,
   // s x s device pixels per glyph pixel. At a fractional s the text takes the nearest whole
   // size instead: at 1.25 a glyph pixel is one device pixel (the line is 1/1.25 as long as

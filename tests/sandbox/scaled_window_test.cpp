@@ -101,6 +101,22 @@ TEST_P(ScaledWindow, OpensAtTheScaledSizeWithTheLineInItsScaledRowsInWholeBlocks
   EXPECT_EQ(blocksBroken, 0) << "device pixels missing from glyph pixels' blocks";
 }
 
+// Resized to 800 x 600 logical pixels: the line moves to 20 logical pixels above the new
+// bottom (the window cuts it short at scale 1.5).
+TEST_P(ScaledWindow, AResizeKeepsTheLine20LogicalPixelsAboveTheNewBottom) {
+  resize(x.display(), session.window(), device(800), device(600));
+  TextPlace text = GetParam().text;
+  text.baseline = device(600 - 20);
+  const auto image = waitForImage(x.display(), session.window(), [&](const Image& shot) {
+    const auto white = boundsOf(shot, WHITE);
+    return shot.width == device(800) && shot.height == device(600) && white &&
+           white->top >= textBox(text).top;
+  });
+  ASSERT_TRUE(image.has_value()) << "the line never reached the new bottom; the program: "
+                                 << session.programState();
+  expectOnlyTheInstructionLine(*image, text);
+}
+
 TEST_P(ScaledWindow, AClickDropsACircleCentredOnItsDevicePixelWithTheScaledRadius) {
   constexpr int CLICK_Y = 240;
   click(CLICK_X, CLICK_Y);
