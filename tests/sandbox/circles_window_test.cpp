@@ -150,12 +150,8 @@ class CirclesWindow : public testing::Test {
   // Mouse releases count only once the first frame is drawn; the white line shows it is.
   void SetUp() override { ASSERT_TRUE(session.startFocused()); }
 
-  // Whatever the test did, Escape still ends the program with status 0, and it never printed.
   void TearDown() override {
-    if (session.window() == 0) return;
-    session.focus();
-    EXPECT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
-    session.expectEndedSilently();
+    if (session.window() != 0) session.expectEscapeEndsItSilently();
   }
 
   void xdotool(const std::vector<std::string>& args) {

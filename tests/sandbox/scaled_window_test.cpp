@@ -40,10 +40,7 @@ class ScaledWindow : public testing::TestWithParam<Density> {
   void SetUp() override { ASSERT_TRUE(session.startFocused()); }
 
   void TearDown() override {
-    if (session.window() == 0) return;
-    session.focus();
-    EXPECT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
-    session.expectEndedSilently();
+    if (session.window() != 0) session.expectEscapeEndsItSilently();
   }
 
   double scale() const { return GetParam().scale; }

@@ -53,6 +53,12 @@ void SandboxSession::expectEndedSilently(std::chrono::milliseconds timeout) {
   EXPECT_EQ(app_->standardError(), "");
 }
 
+void SandboxSession::expectEscapeEndsItSilently() {
+  focus();
+  EXPECT_EQ(x_.xdotool({"key", "Escape"}), "exit status 0");
+  expectEndedSilently();
+}
+
 std::string SandboxSession::programState() {
   return app_->running() ? "running" : app_->waitForExit(0ms);
 }

@@ -40,6 +40,8 @@ class SandboxSession {
 
   // The program ends within `timeout` with status 0, having printed nothing on either output.
   void expectEndedSilently(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+  // Whatever the test did, Escape (to the focused window) still ends the program so.
+  void expectEscapeEndsItSilently();
   // "running", or how the program ended.
   std::string programState();
 
