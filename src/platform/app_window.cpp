@@ -93,8 +93,8 @@ struct AppWindow::State {
   GLFWwindow* window = nullptr;
   std::unique_ptr<GlBackend> backend;
   std::unique_ptr<Canvas> canvas;
-  // Device pixels. The window's own size is in the library's window units, which are device
-  // pixels on X11 and logical ones on some other systems.
+  // The framebuffer in device pixels; the window in the library's window units, which are
+  // device pixels on X11 and logical ones on some other systems.
   int framebufferWidth = 0;
   int framebufferHeight = 0;
   int windowWidth = 0;

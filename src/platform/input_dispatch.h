@@ -21,7 +21,9 @@ enum class KeyAction { Press, Repeat, Release };
 // ignored; the run loop then ends after its current poll.
 class InputDispatch {
  public:
-  // `app` must outlive the dispatch. `contentScale` is device pixels per logical pixel.
+  // `app` must outlive the dispatch. `contentScale` is device pixels per logical pixel, here
+  // and in contentScaleChanged; it must be above 0 (the window reads 1 where the library
+  // reports no such scale).
   explicit InputDispatch(BaseApp& app, float contentScale = 1);
 
   // A key went down, repeated or came up. `physicalKey` tells keys apart whatever they are

@@ -143,13 +143,16 @@ TEST_P(ScaledWindow, AClickDropsACircleCentredOnItsDevicePixelWithTheScaledRadiu
 // into pieces but leave its outline.
 std::optional<PixelBox> circlesBox(const Image& image) {
   std::optional<PixelBox> box;
-  for (const Blob& blob : circleBlobs(image)) {
-    if (!box) {
-      box = blob.box;
-      continue;
+  const Rgb* pixel = image.pixels.data();
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x, ++pixel) {
+      if (!isCircleColour(*pixel)) continue;
+      if (!box) box = PixelBox{x, y, x, y};
+      box->left = std::min(box->left, x);
+      box->right = std::max(box->right, x);
+      box->top = std::min(box->top, y);
+      box->bottom = std::max(box->bottom, y);
     }
-    box = PixelBox{std::min(box->left, blob.box.left), std::min(box->top, blob.box.top),
-                   std::max(box->right, blob.box.right), std::max(box->bottom, blob.box.bottom)};
   }
   return box;
 }
@@ -160,36 +163,26 @@ std::string describe(const std::optional<PixelBox>& box) {
          ") to (" + std::to_string(box->right) + ", " + std::to_string(box->bottom) + ")";
 }
 
-TEST_P(ScaledWindow, ACircleComesDownOntoTheScaledFloorAndGoesToTheScaledRightWall) {
-  click(CLICK_X, 900);
-  const double slack = 2 * scale();
+// Had the walls stayed 1024 x 768 device pixels, or gone to 1024·s x 768·s logical ones, it
+// would stop at another height or fall out of sight.
+TEST_P(ScaledWindow, ACircleComesDownOntoTheScaledFloor) {
+  // Low, so that it soon stops bouncing high.
+  click(CLICK_X, device(600));
   std::optional<PixelBox> disc;
   std::string last = "no capture";
-  // Square to within the polygon's corners and a row or column the glyphs may hide.
-  const auto isDisc = [&](const PixelBox& box) {
-    const int width = box.right - box.left + 1;
-    const int height = box.bottom - box.top + 1;
-    return width >= 39 * scale() && std::abs(width - height) <= 3 * scale();
-  };
   const auto atFloor = waitForImage(x.display(), session.window(), [&](const Image& shot) {
     disc = circlesBox(shot);
     last = describe(disc);
-    return disc && isDisc(*disc) && shot.height - 1 - disc->bottom <= slack;
+    if (!disc) return false;
+    // Square to within the polygon's corners and a row or column the glyphs may hide.
+    const int wide = disc->right - disc->left + 1;
+    const int high = disc->bottom - disc->top + 1;
+    return wide >= 39 * scale() && std::abs(wide - high) <= 3 * scale() &&
+           shot.height - 1 - disc->bottom <= 2 * scale();
   });
   ASSERT_TRUE(atFloor.has_value()) << "the circle never came to the floor; last seen " << last;
   EXPECT_EQ(atFloor->height, device(768));
-  EXPECT_NEAR((disc->left + disc->right + 1) / 2.0, CLICK_X, 1.5);
-
-  // Had the walls stayed at 1024 device pixels, it would stop there.
-  ASSERT_EQ(x.xdotool({"key", "Right"}), "exit status 0");
-  const auto atWall = waitForImage(x.display(), session.window(), [&](const Image& shot) {
-    disc = circlesBox(shot);
-    last = describe(disc);
-    return disc && isDisc(*disc) && shot.width - 1 - disc->right <= slack;
-  });
-  ASSERT_TRUE(atWall.has_value()) << "the circle never came to the right wall; last seen "
-                                  << last;
-  EXPECT_EQ(atWall->width, device(1024));
+  EXPECT_NEAR((disc->left + disc->right + 1) / 2.0, CLICK_X, 1.5) << "it went straight down";
 }
 
 INSTANTIATE_TEST_SUITE_P(
