@@ -19,7 +19,7 @@
 
 #include "alloc_counter.h"
 #include "null_backend.h"
-#include "platform/canvas.h"
+#include "ballpit/platform/canvas.h"
 #include "scene.h"
 
 namespace bench {

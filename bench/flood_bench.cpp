@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "null_backend.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/random.h"
 #include "scene.h"
 
 namespace bench {

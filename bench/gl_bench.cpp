@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "immediate_renderer.h"
-#include "platform/app_window.h"
-#include "platform/canvas.h"
-#include "platform/gl_backend.h"
-#include "platform/graphics.h"
+#include "ballpit/platform/app_window.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/gl_backend.h"
+#include "ballpit/platform/graphics.h"
 #include "scene.h"
 #include "x_server.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "physics/pixels.h"
-#include "platform/bitmap_font.h"
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/bitmap_font.h"
 
 namespace bench {
 namespace {

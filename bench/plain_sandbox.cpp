@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "immediate_renderer.h"
-#include "platform/graphics.h"
-#include "platform/key_codes.h"
-#include "platform/random.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/random.h"
 #include "sandbox/sandbox_app.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "physics/physics_circle.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
+#include "ballpit/physics/physics_circle.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/random.h"
 
 namespace bench {
 namespace {

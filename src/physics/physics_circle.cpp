@@ -1,11 +1,11 @@
 // The circle shape: its set-up from the material settings and its drawing.
-#include "physics/physics_circle.h"
+#include "ballpit/physics/physics_circle.h"
 
-#include "physics/pixels.h"
-#include "platform/color.h"
-#include "platform/graphics.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/color.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/log.h"
+#include "ballpit/platform/random.h"
 
 void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) {
   // The colour comes first so that every call consumes exactly one random draw.

@@ -3,7 +3,7 @@
 
 #include <box2d/box2d.h>
 
-#include "physics/physics_shape.h"
+#include "ballpit/physics/physics_shape.h"
 
 /// A circle of `radius` pixels. Copies draw the same body with the same size and colour.
 class PhysicsCircle : public PhysicsShape {

@@ -1,10 +1,10 @@
 // Box2D debug drawing through the platform's drawing calls.
-#include "physics/physics_debug_render.h"
+#include "ballpit/physics/physics_debug_render.h"
 
 #include <cmath>
 
-#include "platform/geometry.h"
-#include "platform/graphics.h"
+#include "ballpit/platform/geometry.h"
+#include "ballpit/platform/graphics.h"
 
 using platform::Vec2f;
 

@@ -3,8 +3,8 @@
 
 #include <box2d/box2d.h>
 
-#include "physics/pixels.h"
-#include "platform/geometry.h"
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/geometry.h"
 
 /// A b2Draw that paints what Box2D asks for on the current canvas (nothing without one):
 /// solid shapes filled at half alpha under a one-pixel outline, segments and outlines as

@@ -1,8 +1,8 @@
 // The shape base: material settings and body operations in pixels and degrees.
-#include "physics/physics_shape.h"
+#include "ballpit/physics/physics_shape.h"
 
-#include "physics/pixels.h"
-#include "platform/log.h"
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/log.h"
 
 using platform::LogLevel;
 using platform::Vec2f;

@@ -4,7 +4,7 @@
 
 #include <box2d/box2d.h>
 
-#include "platform/geometry.h"
+#include "ballpit/platform/geometry.h"
 
 /// A value object over one Box2D body. Copies refer to the same body; destroying a shape
 /// object leaves its body in the world (unless `alive` is set). The body belongs to its

@@ -1,8 +1,8 @@
 // The physics world: creation, fixed stepping, gravity, bounds and contact events.
-#include "physics/physics_world.h"
+#include "ballpit/physics/physics_world.h"
 
-#include "physics/pixels.h"
-#include "platform/log.h"
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/log.h"
 
 PhysicsWorld::PhysicsWorld() = default;
 

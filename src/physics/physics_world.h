@@ -6,9 +6,9 @@
 
 #include <box2d/box2d.h>
 
-#include "physics/physics_debug_render.h"
-#include "platform/event.h"
-#include "platform/geometry.h"
+#include "ballpit/physics/physics_debug_render.h"
+#include "ballpit/platform/event.h"
+#include "ballpit/platform/geometry.h"
 
 /// What the contact events carry. Both fixtures belong to the world and are valid only
 /// while the event is being raised.

@@ -1,5 +1,5 @@
 // Composition and the elementary transforms of the drawing matrix.
-#include "platform/affine.h"
+#include "ballpit/platform/affine.h"
 
 #include <cmath>
 

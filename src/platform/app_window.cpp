@@ -1,5 +1,5 @@
 // The window, its OpenGL context and the run loop, over GLFW. No other file includes GLFW.
-#include "platform/app_window.h"
+#include "ballpit/platform/app_window.h"
 
 #ifdef BALLPIT_LEAK_CHECKED
 #include <dlfcn.h>
@@ -15,14 +15,14 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "platform/canvas.h"
-#include "platform/frame_pacer.h"
-#include "platform/gl_backend.h"
-#include "platform/graphics.h"
-#include "platform/input_dispatch.h"
-#include "platform/key_codes.h"
-#include "platform/log.h"
-#include "platform/random.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/frame_pacer.h"
+#include "ballpit/platform/gl_backend.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/input_dispatch.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/log.h"
+#include "ballpit/platform/random.h"
 
 namespace platform {
 

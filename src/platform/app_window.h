@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "platform/base_app.h"
+#include "ballpit/platform/base_app.h"
 
 namespace platform {
 
-// The application's window. Construct it, open it with setupOpenGL, then hand the
-// application to runApp; it lives until the process ends. Destroying a window that runApp
-// never ran closes it (and shuts the windowing library down).
+/// The application's window. Construct it, open it with setupOpenGL, then hand the
+/// application to runApp; it lives until the process ends. Destroying a window that runApp
+/// never ran closes it (and shuts the windowing library down).
 class AppWindow {
  public:
   AppWindow();
@@ -17,7 +17,7 @@ class AppWindow {
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
-  // The library window, its OpenGL renderer and its canvas (defined in app_window.cpp).
+  /// The library window, its OpenGL renderer and its canvas (defined in app_window.cpp).
   struct State;
 
  private:
@@ -25,47 +25,47 @@ class AppWindow {
   friend void setupOpenGL(AppWindow&, int, int, int);
 };
 
-// Mode 0 is a plain window (the only mode; other values log an error and open one too).
-// Opens a resizable width x height window with an empty title and the X11 class "ballpit".
-// The size is in logical pixels: on a display of content scale s, as the window system
-// reports it, the window has s times as many device pixels (input_dispatch.h). The window is
-// double-buffered RGBA 8/8/8/8 without depth or stencil buffer. Makes its OpenGL context
-// current and its canvas the current canvas, and sets the view size. The context is
-// asked for OpenGL GL_NEEDED_MAJOR.GL_NEEDED_MINOR (gl_backend.h) and checked for the
-// compatibility profile's fixed-function pipeline. If no window can be opened, or its context
-// lacks what the renderer uses, logs one fatal error that says why and ends the process with
-// status 1.
+/// Mode 0 is a plain window (the only mode; other values log an error and open one too).
+/// Opens a resizable width x height window with an empty title and the X11 class "ballpit".
+/// The size is in logical pixels: on a display of content scale s, as the window system
+/// reports it, the window has s times as many device pixels (input_dispatch.h). The window is
+/// double-buffered RGBA 8/8/8/8 without depth or stencil buffer. Makes its OpenGL context
+/// current and its canvas the current canvas, and sets the view size. The context is
+/// asked for OpenGL GL_NEEDED_MAJOR.GL_NEEDED_MINOR (gl_backend.h) and checked for the
+/// compatibility profile's fixed-function pipeline. If no window can be opened, or its context
+/// lacks what the renderer uses, logs one fatal error that says why and ends the process with
+/// status 1.
 void setupOpenGL(AppWindow& window, int width, int height, int mode);
 
-// Takes ownership of `app` and runs it on the window opened last. Never returns.
-//
-// Callbacks, in this order:
-//   1. setup, once the random generator is seeded, then one update.
-//   2. Per frame: update, clear, draw, swap, then the input that arrived meanwhile.
-// Frames follow the display's refresh: where the swap returns without waiting for it, the
-// loop handles input until the next refresh is due (at the primary monitor's rate, 60 Hz
-// when that is unknown), so input still arrives only between frames.
-// Input callbacks run only between frames, by the rules of input_dispatch.h: mouse callbacks
-// start once the first frame has been swapped (earlier mouse events are dropped), a key's
-// release carries the code its press was delivered with, and a mouse release calls
-// mouseReleased(x, y, button), then mouseReleased().
-//
-// Escape (after keyPressed) and a close request from the window system end the process with
-// status 0 after the frame in which they came. Shutdown, in this order:
-//   1. BaseApp::exit.
-//   2. The application is destroyed.
-//   3. The renderer, the window and the windowing library are closed.
-// Ending the process through std::exit from anywhere else after runApp started runs the same
-// shutdown from the process-exit handler. Without an open window runApp logs a fatal error
-// and ends the process with status 1.
-//
-// OpenGL errors raised by the first frame log one fatal error and end the process with
-// status 1; debug builds log later frames' errors at Error. A window larger than OpenGL's
-// viewport limit is reported once at Warning.
+/// Takes ownership of `app` and runs it on the window opened last. Never returns.
+///
+/// Callbacks, in this order:
+///   1. setup, once the random generator is seeded, then one update.
+///   2. Per frame: update, clear, draw, swap, then the input that arrived meanwhile.
+/// Frames follow the display's refresh: where the swap returns without waiting for it, the
+/// loop handles input until the next refresh is due (at the primary monitor's rate, 60 Hz
+/// when that is unknown), so input still arrives only between frames.
+/// Input callbacks run only between frames, by the rules of input_dispatch.h: mouse callbacks
+/// start once the first frame has been swapped (earlier mouse events are dropped), a key's
+/// release carries the code its press was delivered with, and a mouse release calls
+/// mouseReleased(x, y, button), then mouseReleased().
+///
+/// Escape (after keyPressed) and a close request from the window system end the process with
+/// status 0 after the frame in which they came. Shutdown, in this order:
+///   1. BaseApp::exit.
+///   2. The application is destroyed.
+///   3. The renderer, the window and the windowing library are closed.
+/// Ending the process through std::exit from anywhere else after runApp started runs the same
+/// shutdown from the process-exit handler. Without an open window runApp logs a fatal error
+/// and ends the process with status 1.
+///
+/// OpenGL errors raised by the first frame log one fatal error and end the process with
+/// status 1; debug builds log later frames' errors at Error. A window larger than OpenGL's
+/// viewport limit is reported once at Warning.
 [[noreturn]] void runApp(std::unique_ptr<BaseApp> app);
 
-// Swap interval 1 (each swap waits for the display's refresh) or 0. Does nothing without an
-// open window.
+/// Swap interval 1 (each swap waits for the display's refresh) or 0. Does nothing without an
+/// open window.
 void setVerticalSync(bool enabled);
 
 }  // namespace platform

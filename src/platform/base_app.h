@@ -4,24 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/geometry.h"
+#include "ballpit/platform/geometry.h"
 
 namespace platform {
 
-// Files dropped onto the window.
+/// Files dropped onto the window.
 struct DragInfo {
   std::vector<std::string> files;
   Vec2f position;
 };
 
-// A message posted to the application.
+/// A message posted to the application.
 struct Message {
   std::string message;
 };
 
-// Every callback runs on the main thread, one at a time, never during another. Coordinates
-// are logical pixels (input_dispatch.h). Mouse buttons: 0 left, 1 middle, 2 right. Key codes:
-// see key_codes.h.
+/// Every callback runs on the main thread, one at a time, never during another. Coordinates
+/// are logical pixels (input_dispatch.h). Mouse buttons: 0 left, 1 middle, 2 right. Key codes:
+/// see key_codes.h.
 class BaseApp {
  public:
   virtual ~BaseApp() = default;
@@ -41,7 +41,7 @@ class BaseApp {
   virtual void dragEvent(DragInfo info) { (void)info; }
   virtual void gotMessage(Message message) { (void)message; }
 
-  // The last mouse position, kept by the run loop on the application's behalf.
+  /// The last mouse position, kept by the run loop on the application's behalf.
   int mouseX = 0;
   int mouseY = 0;
 };

@@ -6,20 +6,20 @@
 
 namespace platform {
 
-inline constexpr int FONT_ADVANCE_PX = 8;   // every character, drawn or not
+inline constexpr int FONT_ADVANCE_PX = 8;   ///< every character, drawn or not
 inline constexpr int FONT_GLYPH_ROWS = 13;
-inline constexpr int FONT_ASCENT_PX = 11;   // glyph row 0 is this many rows above the baseline
+inline constexpr int FONT_ASCENT_PX = 11;   ///< glyph row 0 is this many rows above the baseline
 inline constexpr int FONT_LINE_HEIGHT_PX = 13;
 inline constexpr char FONT_FIRST_CHAR = 32;
 inline constexpr char FONT_LAST_CHAR = 126;
 
-// The glyph of `c`, FONT_GLYPH_ROWS bytes from the top row down; bit 7 of a byte is the
-// leftmost of the 8 columns. Empty for characters outside FONT_FIRST_CHAR..FONT_LAST_CHAR.
-// The data is static: the span stays valid for the whole program.
+/// The glyph of `c`, FONT_GLYPH_ROWS bytes from the top row down; bit 7 of a byte is the
+/// leftmost of the 8 columns. Empty for characters outside FONT_FIRST_CHAR..FONT_LAST_CHAR.
+/// The data is static: the span stays valid for the whole program.
 std::span<const std::uint8_t> fontGlyph(char c);
 
-// Calls `run(firstColumn, length)` for each horizontal run of set bits in one glyph row,
-// left to right; columns count from 0 at the left.
+/// Calls `run(firstColumn, length)` for each horizontal run of set bits in one glyph row,
+/// left to right; columns count from 0 at the left.
 template <typename RunFn>
 void forEachGlyphRun(std::uint8_t rowBits, RunFn&& run) {
   int column = 0;

@@ -1,11 +1,11 @@
 // The CPU side of drawing: transforms and colours vertices into one batch per frame.
-#include "platform/canvas.h"
+#include "ballpit/platform/canvas.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "platform/bitmap_font.h"
+#include "ballpit/platform/bitmap_font.h"
 
 namespace platform {
 namespace {

@@ -24,91 +24,91 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/affine.h"
-#include "platform/color.h"
-#include "platform/geometry.h"
-#include "platform/graphics.h"
-#include "platform/render_backend.h"
+#include "ballpit/platform/affine.h"
+#include "ballpit/platform/color.h"
+#include "ballpit/platform/geometry.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/render_backend.h"
 
 namespace platform {
 
 struct FrameStats {
   int drawCalls = 0;
-  int blendedDrawCalls = 0;  // those of drawCalls handed over as Blend::SourceAlpha
+  int blendedDrawCalls = 0;  ///< those of drawCalls handed over as Blend::SourceAlpha
   std::size_t vertices = 0;
 };
 
-// What pushStyle saves and popStyle restores.
+/// What pushStyle saves and popStyle restores.
 struct Style {
-  Color color;                 // opaque white by default
+  Color color;                 ///< opaque white by default
   bool alphaBlending = false;
 };
 
 class Canvas {
  public:
-  // Vertices the batch holds before it is flushed: room for 10,000 discs and a text line in
-  // one draw call (12 MiB at most, grown only as far as frames need).
+  /// Vertices the batch holds before it is flushed: room for 10,000 discs and a text line in
+  /// one draw call (12 MiB at most, grown only as far as frames need).
   static constexpr std::size_t BATCH_CAPACITY = std::size_t{1} << 20;
   static constexpr int CIRCLE_SEGMENTS = platform::CIRCLE_SEGMENTS;
   static constexpr std::size_t CIRCLE_VERTICES = 3 * CIRCLE_SEGMENTS;
 
-  // `backend` must outlive the canvas.
+  /// `backend` must outlive the canvas.
   explicit Canvas(RenderBackend& backend);
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
-  // Starts a frame: resets the matrix to the identity (and empties the matrix stack), drops
-  // anything recorded outside a frame, and hands `setup` (viewport, projection, clear colour)
-  // to the backend. The style carries over from the previous frame.
+  /// Starts a frame: resets the matrix to the identity (and empties the matrix stack), drops
+  /// anything recorded outside a frame, and hands `setup` (viewport, projection, clear colour)
+  /// to the backend. The style carries over from the previous frame.
   void beginFrame(const FrameSetup& setup);
-  // Flushes what is left of the batch and ends the frame. Does nothing outside a frame.
+  /// Flushes what is left of the batch and ends the frame. Does nothing outside a frame.
   void endFrame();
-  // Draw calls and vertices handed to the backend by the last completed frame.
+  /// Draw calls and vertices handed to the backend by the last completed frame.
   FrameStats lastFrameStats() const;
-  // The vertices recorded since the last flush.
+  /// The vertices recorded since the last flush.
   std::span<const Vertex> pendingVertices() const;
 
-  // The operations of graphics.h (see there) act on the current canvas. Drawing outside
-  // beginFrame/endFrame is recorded but never reaches the backend.
+  /// The operations of graphics.h (see there) act on the current canvas. Drawing outside
+  /// beginFrame/endFrame is recorded but never reaches the backend.
   void setColor(Color color);
   Color color() const { return style_.color; }
   void setAlphaBlending(bool enabled);
   bool alphaBlending() const { return style_.alphaBlending; }
   void pushStyle();
-  void popStyle();  // does nothing on an empty stack
+  void popStyle();  ///< does nothing on an empty stack
 
   void pushMatrix();
-  void popMatrix();  // does nothing on an empty stack
+  void popMatrix();  ///< does nothing on an empty stack
   void translate(float x, float y, float z);
   void rotate(float degrees, float axisX, float axisY, float axisZ);
-  // The current transform from local coordinates to logical pixels.
+  /// The current transform from local coordinates to logical pixels.
   const Affine& matrix() const { return matrix_; }
 
-  // One triangle in local coordinates, in the current colour.
+  /// One triangle in local coordinates, in the current colour.
   void triangle(Vec2f a, Vec2f b, Vec2f c);
-  // A filled disc of CIRCLE_SEGMENTS triangles (centre, p_i, p_i+1) with
-  // p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)). Over its twin (see the cost
-  // model) it recolours that disc instead.
+  /// A filled disc of CIRCLE_SEGMENTS triangles (centre, p_i, p_i+1) with
+  /// p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)). Over its twin (see the cost
+  /// model) it recolours that disc instead.
   void circle(float x, float y, float radius);
-  // The built-in font (bitmap_font.h): (x, y) is the left end of the baseline, each character
-  // advances FONT_ADVANCE_PX, glyph row 0 lies on row y - FONT_ASCENT_PX, and each run of set
-  // pixels in a glyph row becomes one quad. Characters outside 32..126 paint nothing but
-  // advance; '\n' returns to x on a baseline FONT_LINE_HEIGHT_PX lower.
-  //
-  // On a display of content scale s (the frame's contentScale), a glyph pixel is a square of
-  // fontBlockPixels(s) device pixels, and (x, y) is rounded to the nearest corner of the
-  // device-pixel grid (halves down), so that every glyph pixel covers whole device pixels
-  // and the text stays sharp.
-  // At a whole s that is exactly the scale-1 text magnified: the same baseline and cell,
-  // s x s device pixels per glyph pixel. At a fractional s the text takes the nearest whole
-  // size instead: at 1.25 a glyph pixel is one device pixel (the line is 1/1.25 as long as
-  // the rest of the picture would have it), at 1.5 it is two (4/3 as long: the instruction
-  // line spans 1,488 of the 1,536 device columns of a 1024-pixel-wide window). The left end
-  // of the baseline stays at (x, y), to within half a device pixel.
+  /// The built-in font (bitmap_font.h): (x, y) is the left end of the baseline, each character
+  /// advances FONT_ADVANCE_PX, glyph row 0 lies on row y - FONT_ASCENT_PX, and each run of set
+  /// pixels in a glyph row becomes one quad. Characters outside 32..126 paint nothing but
+  /// advance; '\n' returns to x on a baseline FONT_LINE_HEIGHT_PX lower.
+  ///
+  /// On a display of content scale s (the frame's contentScale), a glyph pixel is a square of
+  /// fontBlockPixels(s) device pixels, and (x, y) is rounded to the nearest corner of the
+  /// device-pixel grid (halves down), so that every glyph pixel covers whole device pixels
+  /// and the text stays sharp.
+  /// At a whole s that is exactly the scale-1 text magnified: the same baseline and cell,
+  /// s x s device pixels per glyph pixel. At a fractional s the text takes the nearest whole
+  /// size instead: at 1.25 a glyph pixel is one device pixel (the line is 1/1.25 as long as
+  /// the rest of the picture would have it), at 1.5 it is two (4/3 as long: the instruction
+  /// line spans 1,488 of the 1,536 device columns of a 1024-pixel-wide window). The left end
+  /// of the baseline stays at (x, y), to within half a device pixel.
   void drawBitmapString(std::string_view text, float x, float y);
 
  private:
-  // Where a disc was recorded: a disc drawn with the same values covers the same pixels.
+  /// Where a disc was recorded: a disc drawn with the same values covers the same pixels.
   struct DiscPlace {
     Affine matrix;
     float x;
@@ -117,24 +117,24 @@ class Canvas {
     friend bool operator==(const DiscPlace&, const DiscPlace&) = default;
   };
 
-  // Room for `count` more vertices of `color` at the end of the batch, flushing first when
-  // the batch would overflow; the caller writes all of them.
+  /// Room for `count` more vertices of `color` at the end of the batch, flushing first when
+  /// the batch would overflow; the caller writes all of them.
   Vertex* appendVertices(std::size_t count, Color color);
   void flush();
   Color vertexColor() const;
-  // A quad with its corners mapped by `matrix`.
+  /// A quad with its corners mapped by `matrix`.
   void addQuad(const Affine& matrix, float left, float top, float right, float bottom,
                Color color);
-  // The last CIRCLE_VERTICES of the batch, when they are an opaque disc at `place`.
+  /// The last CIRCLE_VERTICES of the batch, when they are an opaque disc at `place`.
   Vertex* opaqueDiscAt(const DiscPlace& place);
 
   RenderBackend& backend_;
-  // The batch is batch_[0, batchSize_). The vector is only ever grown, to the largest batch so
-  // far, so recording a vertex is a plain store: no capacity check and no construction.
+  /// The batch is batch_[0, batchSize_). The vector is only ever grown, to the largest batch so
+  /// far, so recording a vertex is a plain store: no capacity check and no construction.
   std::vector<Vertex> batch_;
   std::size_t batchSize_ = 0;
   bool batchTranslucent_ = false;
-  // Set while the batch ends with a disc, cleared by anything else recorded or a flush.
+  /// Set while the batch ends with a disc, cleared by anything else recorded or a flush.
   std::optional<DiscPlace> lastDisc_;
   std::vector<Affine> matrixStack_;
   std::vector<Style> styleStack_;
@@ -146,12 +146,12 @@ class Canvas {
   FrameStats lastFrameStats_;
 };
 
-// The side, in device pixels, of one glyph pixel of the bitmap font at `contentScale`: the
-// nearest whole number, at least 1.
+/// The side, in device pixels, of one glyph pixel of the bitmap font at `contentScale`: the
+/// nearest whole number, at least 1.
 int fontBlockPixels(float contentScale);
 
-// The canvas the free drawing functions draw on; null until a window or a test sets one.
-// The caller keeps the canvas alive while it is current.
+/// The canvas the free drawing functions draw on; null until a window or a test sets one.
+/// The caller keeps the canvas alive while it is current.
 void setCurrentCanvas(Canvas* canvas);
 Canvas* currentCanvas();
 

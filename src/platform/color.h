@@ -12,10 +12,10 @@ struct Color {
   std::uint8_t a = 255;
 
   constexpr Color() = default;
-  // A grey level, opaque.
+  /// A grey level, opaque.
   constexpr explicit Color(int gray, int alpha = 255)
       : Color(gray, gray, gray, alpha) {}
-  // Components outside 0..255 are clamped.
+  /// Components outside 0..255 are clamped.
   constexpr Color(int red, int green, int blue, int alpha = 255)
       : r(clamp(red)), g(clamp(green)), b(clamp(blue)), a(clamp(alpha)) {}
 

@@ -9,13 +9,13 @@
 
 namespace platform {
 
-// Raising copies the subscriber list under the lock and runs the copy with the lock released,
-// so a subscriber may add or remove subscribers (even raise again) without affecting the raise
-// in progress. The argument record is passed by reference and lives only as long as the raise.
+/// Raising copies the subscriber list under the lock and runs the copy with the lock released,
+/// so a subscriber may add or remove subscribers (even raise again) without affecting the raise
+/// in progress. The argument record is passed by reference and lives only as long as the raise.
 template <class Args>
 class Event {
  public:
-  // `sender` is whoever raised the event, passed through untouched.
+  /// `sender` is whoever raised the event, passed through untouched.
   using Handler = std::function<void(const void* sender, Args& args)>;
   using SubscriptionId = std::uint64_t;
 
@@ -51,7 +51,7 @@ class Event {
     return subscribers_.size();
   }
 
-  // Does nothing when disabled or without subscribers.
+  /// Does nothing when disabled or without subscribers.
   void notify(const void* sender, Args& args) {
     std::vector<Subscriber> snapshot;
     {

@@ -23,7 +23,7 @@ struct Vec3f {
   friend constexpr bool operator==(Vec3f, Vec3f) = default;
 };
 
-// Radians to degrees in single precision (x * 180 / pi).
+/// Radians to degrees in single precision (x * 180 / pi).
 constexpr float radToDeg(float radians) { return radians * (180.0f / PI); }
 constexpr float degToRad(float degrees) { return degrees * (PI / 180.0f); }
 

@@ -3,34 +3,34 @@
 
 #include <string>
 
-#include "platform/render_backend.h"
+#include "ballpit/platform/render_backend.h"
 
 namespace platform {
 
-// The OpenGL version GlBackend needs (buffer objects), in a context that keeps the
-// compatibility profile's fixed-function pipeline. The window asks for exactly this.
+/// The OpenGL version GlBackend needs (buffer objects), in a context that keeps the
+/// compatibility profile's fixed-function pipeline. The window asks for exactly this.
 inline constexpr int GL_NEEDED_MAJOR = 1;
 inline constexpr int GL_NEEDED_MINOR = 5;
 
-// What the current context lacks of what GlBackend uses, as a phrase that names it and says
-// what the context is instead; empty when it has everything. Needs a current context.
+/// What the current context lacks of what GlBackend uses, as a phrase that names it and says
+/// what the context is instead; empty when it has everything. Needs a current context.
 std::string missingGlFeatures();
-// The names of the GL errors raised since the last call ("GL_INVALID_OPERATION, ..."), which
-// clears them; empty when there were none. Needs a current context.
+/// The names of the GL errors raised since the last call ("GL_INVALID_OPERATION, ..."), which
+/// clears them; empty when there were none. Needs a current context.
 std::string takeGlErrors();
 
 struct ViewportLimit {
-  int width;  // framebuffer pixels
+  int width;  ///< framebuffer pixels
   int height;
 };
-// The largest viewport the current context can draw into.
+/// The largest viewport the current context can draw into.
 ViewportLimit maxViewport();
 
-// A GL buffer object name, deleted with its owner. Move-only; needs a current context for
-// its whole life. An id of 0 owns nothing.
+/// A GL buffer object name, deleted with its owner. Move-only; needs a current context for
+/// its whole life. An id of 0 owns nothing.
 class GlBuffer {
  public:
-  GlBuffer();  // generates a buffer name
+  GlBuffer();  ///< generates a buffer name
   ~GlBuffer();
   GlBuffer(GlBuffer&& other) noexcept;
   GlBuffer& operator=(GlBuffer&& other) noexcept;
@@ -43,21 +43,21 @@ class GlBuffer {
   unsigned id_ = 0;
 };
 
-// Draws through the compatibility profile's fixed-function pipeline: client-side vertex and
-// colour arrays sourced from one streamed buffer, flat shading, blending by source alpha only
-// for the batches that ask for it, no depth test. Needs a current OpenGL context (1.5 or later) for
-// its whole life. Prints nothing.
+/// Draws through the compatibility profile's fixed-function pipeline: client-side vertex and
+/// colour arrays sourced from one streamed buffer, flat shading, blending by source alpha only
+/// for the batches that ask for it, no depth test. Needs a current OpenGL context (1.5 or later) for
+/// its whole life. Prints nothing.
 class GlBackend final : public RenderBackend {
  public:
   GlBackend();
   ~GlBackend() override;
-  // Viewport (0, 0, viewportWidth, viewportHeight); the colour buffer (the only one) cleared
-  // to clearColor;
-  // an orthographic projection with the origin at the top-left, y downwards and one unit per
-  // logical pixel (projectionWidth x projectionHeight).
+  /// Viewport (0, 0, viewportWidth, viewportHeight); the colour buffer (the only one) cleared
+  /// to clearColor;
+  /// an orthographic projection with the origin at the top-left, y downwards and one unit per
+  /// logical pixel (projectionWidth x projectionHeight).
   void beginFrame(const FrameSetup& setup) override;
-  // One glDrawArrays(GL_TRIANGLES) of the vertices, uploaded by orphaning the buffer, with
-  // GL_BLEND on only for Blend::SourceAlpha.
+  /// One glDrawArrays(GL_TRIANGLES) of the vertices, uploaded by orphaning the buffer, with
+  /// GL_BLEND on only for Blend::SourceAlpha.
   void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
   void endFrame() override;
 

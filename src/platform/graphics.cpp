@@ -1,7 +1,7 @@
 // The free drawing functions: each forwards to the current canvas, if there is one.
-#include "platform/graphics.h"
+#include "ballpit/platform/graphics.h"
 
-#include "platform/canvas.h"
+#include "ballpit/platform/canvas.h"
 
 namespace platform {
 namespace {

@@ -7,58 +7,58 @@
 
 #include <string_view>
 
-#include "platform/color.h"
-#include "platform/geometry.h"
+#include "ballpit/platform/color.h"
+#include "ballpit/platform/geometry.h"
 
 namespace platform {
 
-// The colour the window is cleared to before every frame (opaque black until set).
+/// The colour the window is cleared to before every frame (opaque black until set).
 void background(int r, int g, int b, int a = 255);
 Color getBackground();
 
-// The current drawing colour.
-void setColor(int gray);                       // (gray, gray, gray), opaque
-void setColor(int r, int g, int b);            // opaque
+/// The current drawing colour.
+void setColor(int gray);                       ///< (gray, gray, gray), opaque
+void setColor(int r, int g, int b);            ///< opaque
 void setColor(int r, int g, int b, int a);
 void setColor(Color color);
-void setColor(Color color, int alpha);         // color's red, green and blue with `alpha`
+void setColor(Color color, int alpha);         ///< color's red, green and blue with `alpha`
 Color getColor();
 
-// The current transform: a matrix stack applied to every vertex as it is recorded.
+/// The current transform: a matrix stack applied to every vertex as it is recorded.
 void pushMatrix();
 void popMatrix();
 void translate(float x, float y, float z = 0);
 void rotate(float degrees, float axisX, float axisY, float axisZ);
-void rotate(float degrees);                    // about the screen normal (0, 0, 1)
+void rotate(float degrees);                    ///< about the screen normal (0, 0, 1)
 
-// The number of segments of every disc that circle draws.
+/// The number of segments of every disc that circle draws.
 inline constexpr int CIRCLE_SEGMENTS = 20;
 
-// A filled disc, a polygon of CIRCLE_SEGMENTS segments, centred at (x, y) with `radius` in
-// pixels.
+/// A filled disc, a polygon of CIRCLE_SEGMENTS segments, centred at (x, y) with `radius` in
+/// pixels.
 void circle(float x, float y, float radius);
-// One filled triangle with corners in pixels.
+/// One filled triangle with corners in pixels.
 void triangle(Vec2f a, Vec2f b, Vec2f c);
 
-// The style stack saves and restores the colour and the blending mode.
+/// The style stack saves and restores the colour and the blending mode.
 void pushStyle();
 void popStyle();
-// Blend what follows by source alpha and one minus source alpha; off by default, in which
-// case alpha is ignored and drawing is opaque.
+/// Blend what follows by source alpha and one minus source alpha; off by default, in which
+/// case alpha is ignored and drawing is opaque.
 void enableAlphaBlending();
 void disableAlphaBlending();
 
-// One line of the built-in 8 x 13 bitmap font in the current colour. (x, y) is the left end
-// of the baseline; each character advances 8 pixels and owns the cell of rows y - 11 to
-// y + 2; only the glyph's own pixels are painted. On a scaled display the glyphs stay crisp
-// (see Canvas::drawBitmapString): at a whole scale the text is exactly as at scale 1,
-// magnified.
+/// One line of the built-in 8 x 13 bitmap font in the current colour. (x, y) is the left end
+/// of the baseline; each character advances 8 pixels and owns the cell of rows y - 11 to
+/// y + 2; only the glyph's own pixels are painted. On a scaled display the glyphs stay crisp
+/// (see Canvas::drawBitmapString): at a whole scale the text is exactly as at scale 1,
+/// magnified.
 void drawBitmapString(std::string_view text, float x, float y);
 
-// The window's current size in logical pixels (1024 x 768 as the sandbox creates it).
+/// The window's current size in logical pixels (1024 x 768 as the sandbox creates it).
 int getWidth();
 int getHeight();
-// Set by the window on creation and on every resize; tests set it to stand in for one.
+/// Set by the window on creation and on every resize; tests set it to stand in for one.
 void setViewSize(int width, int height);
 
 }  // namespace platform

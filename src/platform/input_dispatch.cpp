@@ -1,12 +1,12 @@
 // The input rules, kept free of the windowing library.
-#include "platform/input_dispatch.h"
+#include "ballpit/platform/input_dispatch.h"
 
 #include <cmath>
 #include <utility>
 
-#include "platform/graphics.h"
-#include "platform/key_codes.h"
-#include "platform/log.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/log.h"
 
 namespace platform {
 namespace {

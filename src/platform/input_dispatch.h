@@ -11,56 +11,56 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/base_app.h"
+#include "ballpit/platform/base_app.h"
 
 namespace platform {
 
 enum class KeyAction { Press, Repeat, Release };
 
-// One thread, one application. After Escape or a close request every later event is
-// ignored; the run loop then ends after its current poll.
+/// One thread, one application. After Escape or a close request every later event is
+/// ignored; the run loop then ends after its current poll.
 class InputDispatch {
  public:
-  // `app` must outlive the dispatch. `contentScale` is device pixels per logical pixel, here
-  // and in contentScaleChanged; it must be above 0 (the window reads 1 where the library
-  // reports no such scale).
+  /// `app` must outlive the dispatch. `contentScale` is device pixels per logical pixel, here
+  /// and in contentScaleChanged; it must be above 0 (the window reads 1 where the library
+  /// reports no such scale).
   explicit InputDispatch(BaseApp& app, float contentScale = 1);
 
-  // A key went down, repeated or came up. `physicalKey` tells keys apart whatever they are
-  // mapped to (the window system's scancode); `code` is the key's code under the current
-  // layout and modifiers (key_codes.h), or nothing for keys without one. A release carries
-  // its press's code, even when Shift went up first ('A' is released as 'A', not as 'a');
-  // a release of a key never seen pressed carries `code`. Escape's press (after keyPressed)
-  // quits.
+  /// A key went down, repeated or came up. `physicalKey` tells keys apart whatever they are
+  /// mapped to (the window system's scancode); `code` is the key's code under the current
+  /// layout and modifiers (key_codes.h), or nothing for keys without one. A release carries
+  /// its press's code, even when Shift went up first ('A' is released as 'A', not as 'a');
+  /// a release of a key never seen pressed carries `code`. Escape's press (after keyPressed)
+  /// quits.
   void key(int physicalKey, KeyAction action, std::optional<int> code);
 
-  // The pointer moved to (x, y) in device pixels, fractions allowed; the application gets
-  // the logical pixel it is in. A drag (with the button pressed last) while any button is
-  // held, otherwise a move.
+  /// The pointer moved to (x, y) in device pixels, fractions allowed; the application gets
+  /// the logical pixel it is in. A drag (with the button pressed last) while any button is
+  /// held, otherwise a move.
   void cursorMoved(double x, double y);
-  // The pointer's position at start: kept for the application, no callback.
+  /// The pointer's position at start: kept for the application, no callback.
   void cursorPlaced(double x, double y);
-  // `button` in BaseApp's numbering. A release calls mouseReleased(x, y, button), then
-  // mouseReleased(), at the last pointer position.
+  /// `button` in BaseApp's numbering. A release calls mouseReleased(x, y, button), then
+  /// mouseReleased(), at the last pointer position.
   void mouseButton(int button, bool pressed);
 
-  // The framebuffer's new size in device pixels: the view size, in logical pixels (rounded),
-  // is set before windowResized hears of it.
+  /// The framebuffer's new size in device pixels: the view size, in logical pixels (rounded),
+  /// is set before windowResized hears of it.
   void resized(int deviceWidth, int deviceHeight);
-  // The window went to a display of another content scale; its framebuffer is now
-  // deviceWidth x deviceHeight (the windowing library resizes it, on systems that can, to
-  // keep its logical size). The pointer is reread in the new scale, and when the logical
-  // size changed the view size is set and windowResized called, as for a resize.
+  /// The window went to a display of another content scale; its framebuffer is now
+  /// deviceWidth x deviceHeight (the windowing library resizes it, on systems that can, to
+  /// keep its logical size). The pointer is reread in the new scale, and when the logical
+  /// size changed the view size is set and windowResized called, as for a resize.
   void contentScaleChanged(float contentScale, int deviceWidth, int deviceHeight);
   float contentScale() const { return contentScale_; }
-  // Files dropped onto the window, at the last pointer position.
+  /// Files dropped onto the window, at the last pointer position.
   void filesDropped(std::vector<std::string> paths);
-  // The window system asks the window to close: quits.
+  /// The window system asks the window to close: quits.
   void closeRequested();
 
-  // The run loop polled for events after a frame was shown. The poll after the first swap
-  // still held events from before it, so mouse events reach the application only from the
-  // next poll on; earlier ones are dropped (the pointer position is still kept).
+  /// The run loop polled for events after a frame was shown. The poll after the first swap
+  /// still held events from before it, so mouse events reach the application only from the
+  /// next poll on; earlier ones are dropped (the pointer position is still kept).
   void pollFinished();
 
   bool quitting() const { return quitting_; }
@@ -68,19 +68,19 @@ class InputDispatch {
  private:
   BaseApp& app_;
   float contentScale_;
-  // The pointer as last reported, in device pixels.
+  /// The pointer as last reported, in device pixels.
   double pointerX_ = 0;
   double pointerY_ = 0;
   bool mouseGateOpen_ = false;
   bool quitting_ = false;
-  // Buttons held down, as bits; `dragButton_` is the latest one pressed.
+  /// Buttons held down, as bits; `dragButton_` is the latest one pressed.
   unsigned heldButtons_ = 0;
   int dragButton_ = 0;
-  // The code each held key was last delivered with, by physical key.
+  /// The code each held key was last delivered with, by physical key.
   std::unordered_map<int, int> heldKeys_;
 };
 
-// `devicePixels` in logical pixels at `contentScale`, to the nearest whole one: a size.
+/// `devicePixels` in logical pixels at `contentScale`, to the nearest whole one: a size.
 int logicalSize(int devicePixels, float contentScale);
 
 }  // namespace platform

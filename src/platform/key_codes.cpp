@@ -1,5 +1,5 @@
 // Maps the windowing library's keys to the key codes that applications receive.
-#include "platform/key_codes.h"
+#include "ballpit/platform/key_codes.h"
 
 #include <string_view>
 

@@ -11,7 +11,7 @@ inline constexpr int KEY_TAB = 9;
 inline constexpr int KEY_RETURN = 13;
 inline constexpr int KEY_ESC = 27;
 inline constexpr int KEY_SPECIAL = 256;
-inline constexpr int KEY_F1 = KEY_SPECIAL + 1;  // F1..F12 are 257..268
+inline constexpr int KEY_F1 = KEY_SPECIAL + 1;  ///< F1..F12 are 257..268
 inline constexpr int KEY_F12 = KEY_SPECIAL + 12;
 inline constexpr int KEY_LEFT = KEY_SPECIAL + 100;
 inline constexpr int KEY_UP = KEY_SPECIAL + 101;
@@ -22,18 +22,18 @@ inline constexpr int KEY_PAGE_DOWN = KEY_SPECIAL + 105;
 inline constexpr int KEY_HOME = KEY_SPECIAL + 106;
 inline constexpr int KEY_END = KEY_SPECIAL + 107;
 inline constexpr int KEY_INSERT = KEY_SPECIAL + 108;
-// The forward-delete key is a special key of its own, so that only backspace (127) means
-// "delete the newest" to an application.
+/// The forward-delete key is a special key of its own, so that only backspace (127) means
+/// "delete the newest" to an application.
 inline constexpr int KEY_DELETE = KEY_SPECIAL + 111;
 
-// The windowing library's (GLFW 3.3) key and modifier numbers that the mapping below reads.
-// app_window.cpp checks at compile time that they equal the library's own constants, so this
-// header and its users need not include the library.
+/// The windowing library's (GLFW 3.3) key and modifier numbers that the mapping below reads.
+/// app_window.cpp checks at compile time that they equal the library's own constants, so this
+/// header and its users need not include the library.
 namespace windowing {
 inline constexpr int KEY_UNKNOWN = -1;
 inline constexpr int KEY_SPACE = 32;
-inline constexpr int KEY_APOSTROPHE = 39;  // the printable keys 39..96 are numbered by the
-inline constexpr int KEY_0 = 48;           // US character they carry, letters upper case
+inline constexpr int KEY_APOSTROPHE = 39;  ///< the printable keys 39..96 are numbered by the
+inline constexpr int KEY_0 = 48;           ///< US character they carry, letters upper case
 inline constexpr int KEY_9 = 57;
 inline constexpr int KEY_A = 65;
 inline constexpr int KEY_Z = 90;
@@ -74,17 +74,17 @@ inline constexpr int MOD_CONTROL = 0x0002;
 inline constexpr int MOD_ALT = 0x0004;
 }  // namespace windowing
 
-// Our key code for a windowing-library key, or nothing for keys that have none (modifiers,
-// lock keys, F13 and above, unknown keys without a character).
-// - `windowingKey`: the library's key number (windowing::KEY_*), which names a key by its
-//   position on a US keyboard.
-// - `mods`: the library's modifier bits; only Shift matters, and only for letters.
-// - `keyName`: the character that the active keyboard layout puts on the key, as UTF-8 (the
-//   library's key name), or null when the library has none. A single printable Latin-1
-//   character (32..126, 160..255) wins over the US character; anything else falls back to it.
-// Letters come out lower case, upper case with Shift (Latin-1 letters too); other printable
-// keys give their unshifted character. Backspace is 127, Return and keypad Enter 13, Tab 9,
-// Escape 27; the keypad's digits and operators give their characters.
+/// Our key code for a windowing-library key, or nothing for keys that have none (modifiers,
+/// lock keys, F13 and above, unknown keys without a character).
+/// - `windowingKey`: the library's key number (windowing::KEY_*), which names a key by its
+///   position on a US keyboard.
+/// - `mods`: the library's modifier bits; only Shift matters, and only for letters.
+/// - `keyName`: the character that the active keyboard layout puts on the key, as UTF-8 (the
+///   library's key name), or null when the library has none. A single printable Latin-1
+///   character (32..126, 160..255) wins over the US character; anything else falls back to it.
+/// Letters come out lower case, upper case with Shift (Latin-1 letters too); other printable
+/// keys give their unshifted character. Backspace is 127, Return and keypad Enter 13, Tab 9,
+/// Escape 27; the keypad's digits and operators give their characters.
 std::optional<int> keyCodeFor(int windowingKey, int mods, const char* keyName);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Levelled logging to the standard streams, or to a sink that tests install.
-#include "platform/log.h"
+#include "ballpit/platform/log.h"
 
 #include <cstdio>
 #include <utility>

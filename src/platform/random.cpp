@@ -1,5 +1,5 @@
 // Random floats from rand(), with the arithmetic spelled out so that a seed replays a run.
-#include "platform/random.h"
+#include "ballpit/platform/random.h"
 
 #include <sys/time.h>
 #include <unistd.h>

@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/render_backend.h"
+#include "ballpit/platform/render_backend.h"
 
 namespace platform {
 
@@ -27,19 +27,19 @@ class RecordingBackend final : public RenderBackend {
   struct Frame {
     FrameSetup setup;
     std::vector<std::vector<Vertex>> drawCalls;
-    std::vector<Blend> blends;  // one per draw call
-    bool ended = false;  // endFrame has been called
+    std::vector<Blend> blends;  ///< one per draw call
+    bool ended = false;  ///< endFrame has been called
   };
 
   void beginFrame(const FrameSetup& setup) override;
-  // Outside a frame the call is kept in a frame of its own with a zero setup.
+  /// Outside a frame the call is kept in a frame of its own with a zero setup.
   void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
   void endFrame() override;
 
-  // Every frame begun since construction or the last clear, oldest first. References stay
-  // valid until the next call of a RenderBackend operation or clear.
+  /// Every frame begun since construction or the last clear, oldest first. References stay
+  /// valid until the next call of a RenderBackend operation or clear.
   const std::vector<Frame>& frames() const { return frames_; }
-  // All vertices of one frame, its draw calls joined in order.
+  /// All vertices of one frame, its draw calls joined in order.
   static std::vector<Vertex> allVertices(const Frame& frame);
   void clear() { frames_.clear(); }
 

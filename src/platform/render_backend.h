@@ -3,11 +3,11 @@
 
 #include <span>
 
-#include "platform/color.h"
+#include "ballpit/platform/color.h"
 
 namespace platform {
 
-// One vertex, already transformed to logical pixels.
+/// One vertex, already transformed to logical pixels.
 struct Vertex {
   float x;
   float y;
@@ -15,24 +15,24 @@ struct Vertex {
 };
 
 struct FrameSetup {
-  int viewportWidth;      // device pixels: the framebuffer's
+  int viewportWidth;      ///< device pixels: the framebuffer's
   int viewportHeight;
-  float projectionWidth;  // logical pixels: one projection unit per logical pixel
+  float projectionWidth;  ///< logical pixels: one projection unit per logical pixel
   float projectionHeight;
   Color clearColor{0, 0, 0, 255};
-  // Device pixels per logical pixel; the canvas fits the bitmap font to the device grid.
+  /// Device pixels per logical pixel; the canvas fits the bitmap font to the device grid.
   float contentScale = 1;
 };
 
-// How a batch is combined with what the frame already holds. Blending costs a read of every
-// pixel covered, so a batch without a translucent vertex is drawn opaque.
+/// How a batch is combined with what the frame already holds. Blending costs a read of every
+/// pixel covered, so a batch without a translucent vertex is drawn opaque.
 enum class Blend : bool {
   Opaque,       // vertices replace the pixels; their alpha is 255
   SourceAlpha,  // src * alpha + dst * (1 - alpha)
 };
 
-// The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
-// triangle, all three of one colour), then endFrame.
+/// The canvas calls beginFrame, then drawTriangles once per flushed batch (three vertices per
+/// triangle, all three of one colour), then endFrame.
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;

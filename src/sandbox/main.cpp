@@ -1,7 +1,7 @@
 // The entry point: one window, one sandbox application, handed to the run loop for good.
 #include <memory>
 
-#include "platform/app_window.h"
+#include "ballpit/platform/app_window.h"
 #include "sandbox/sandbox_app.h"
 
 int main() {

@@ -1,10 +1,10 @@
 // The sandbox application's frame callbacks and key handling.
 #include "sandbox/sandbox_app.h"
 
-#include "platform/app_window.h"
-#include "platform/graphics.h"
-#include "platform/key_codes.h"
-#include "platform/random.h"
+#include "ballpit/platform/app_window.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/random.h"
 
 void SandboxApp::setup() {
   platform::background(0, 0, 0, 255);

@@ -1,6 +1,6 @@
 // PhysicsCircle on a real b2World: set-up from the material, its random colour, and its
 // drawing through the recording backend.
-#include "physics/physics_circle.h"
+#include "ballpit/physics/physics_circle.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -11,10 +11,10 @@
 
 #include "draw_support.h"
 #include "log_capture.h"
-#include "physics/physics_world.h"
+#include "ballpit/physics/physics_world.h"
 #include "physics_support.h"
-#include "platform/graphics.h"
-#include "platform/random.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/random.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // PhysicsDebugRender through the recording backend: scaled to pixels, caller's style kept.
-#include "physics/physics_debug_render.h"
+#include "ballpit/physics/physics_debug_render.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "draw_support.h"
-#include "physics/physics_world.h"
+#include "ballpit/physics/physics_world.h"
 #include "physics_support.h"
-#include "platform/graphics.h"
+#include "ballpit/platform/graphics.h"
 
 namespace {
 

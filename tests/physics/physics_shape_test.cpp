@@ -1,6 +1,6 @@
 // PhysicsShape on a real b2World: the shape without a body, moving, velocity, damping,
 // forces, settings, copies and destroy.
-#include "physics/physics_shape.h"
+#include "ballpit/physics/physics_shape.h"
 
 #include <functional>
 #include <string>
@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "log_capture.h"
-#include "physics/physics_circle.h"
-#include "physics/physics_world.h"
+#include "ballpit/physics/physics_circle.h"
+#include "ballpit/physics/physics_world.h"
 #include "physics_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // PhysicsWorld on a real b2World: defaults, fixed stepping, gravity and waking, bounds,
 // contact events, teardown and re-initialisation.
-#include "physics/physics_world.h"
+#include "ballpit/physics/physics_world.h"
 
 #include <functional>
 #include <memory>
@@ -11,7 +11,7 @@
 
 #include "log_capture.h"
 #include "param_names.h"
-#include "physics/physics_circle.h"
+#include "ballpit/physics/physics_circle.h"
 #include "physics_support.h"
 
 namespace {

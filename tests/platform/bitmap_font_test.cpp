@@ -1,4 +1,4 @@
-#include "platform/bitmap_font.h"
+#include "ballpit/platform/bitmap_font.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/recording_backend.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/recording_backend.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/canvas.h"
+#include "ballpit/platform/canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 
 #include "draw_support.h"
 #include "null_backend.h"
-#include "platform/graphics.h"
-#include "platform/recording_backend.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/recording_backend.h"
 
 // Counts heap allocations made on this thread while counting is switched on, so a test can
 // show that a steady frame allocates nothing.

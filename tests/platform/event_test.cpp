@@ -1,4 +1,4 @@
-#include "platform/event.h"
+#include "ballpit/platform/event.h"
 
 #include <gtest/gtest.h>
 

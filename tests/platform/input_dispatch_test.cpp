@@ -1,5 +1,5 @@
 // The input rules without a window: raw events in, the exact BaseApp calls out.
-#include "platform/input_dispatch.h"
+#include "ballpit/platform/input_dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/key_codes.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/key_codes.h"
 
 namespace platform {
 namespace {

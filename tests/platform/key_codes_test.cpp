@@ -1,5 +1,5 @@
 // The mapping from the windowing library's keys to application key codes.
-#include "platform/key_codes.h"
+#include "ballpit/platform/key_codes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/random.h"
+#include "ballpit/platform/random.h"
 
 #include <gtest/gtest.h>
 

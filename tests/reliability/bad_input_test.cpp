@@ -9,8 +9,8 @@
 #include <string>
 
 #include "param_names.h"
-#include "physics/pixels.h"
-#include "platform/key_codes.h"
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/key_codes.h"
 #include "sandbox_driver.h"
 
 namespace {

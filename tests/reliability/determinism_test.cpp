@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "platform/key_codes.h"
+#include "ballpit/platform/key_codes.h"
 #include "sandbox_driver.h"
 
 namespace {

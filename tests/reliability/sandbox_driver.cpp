@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/graphics.h"
-#include "platform/random.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/random.h"
 
 namespace reliability {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "log_capture.h"
-#include "platform/canvas.h"
-#include "platform/input_dispatch.h"
-#include "platform/render_backend.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/input_dispatch.h"
+#include "ballpit/platform/render_backend.h"
 #include "sandbox/sandbox_app.h"
 
 namespace reliability {

@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/key_codes.h"
-#include "platform/log.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/key_codes.h"
+#include "ballpit/platform/key_codes.h"
 #include "sandbox_driver.h"
 #include "sanitizers.h"
 

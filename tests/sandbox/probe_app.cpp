@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/app_window.h"
-#include "platform/graphics.h"
+#include "ballpit/platform/app_window.h"
+#include "ballpit/platform/graphics.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 
 #include "log_capture.h"
 #include "param_names.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/key_codes.h"
-#include "platform/recording_backend.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/recording_backend.h"
 
 namespace {
 

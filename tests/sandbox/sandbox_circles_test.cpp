@@ -10,11 +10,11 @@
 
 #include "log_capture.h"
 #include "physics_support.h"
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/key_codes.h"
-#include "platform/random.h"
-#include "platform/recording_backend.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/graphics.h"
+#include "ballpit/platform/key_codes.h"
+#include "ballpit/platform/random.h"
+#include "ballpit/platform/recording_backend.h"
 #include "sandbox/sandbox_app.h"
 
 namespace {

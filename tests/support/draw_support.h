@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
-#include "platform/recording_backend.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/recording_backend.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "ballpit/platform/log.h"
 
 namespace testsupport {
 

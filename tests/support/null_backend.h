@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <span>
 
-#include "platform/render_backend.h"
+#include "ballpit/platform/render_backend.h"
 
 namespace testsupport {
 

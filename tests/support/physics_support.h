@@ -5,8 +5,8 @@
 
 #include <box2d/box2d.h>
 
-#include "physics/physics_circle.h"
-#include "physics/physics_world.h"
+#include "ballpit/physics/physics_circle.h"
+#include "ballpit/physics/physics_world.h"
 
 namespace testsupport {
 
