@@ -95,8 +95,13 @@ struct AppWindow::State {
   GLFWwindow* window = nullptr;
   std::unique_ptr<GlBackend> backend;
   std::unique_ptr<Canvas> canvas;
+  // The framebuffer in device pixels; the window in the library's window units, which are
+  // device pixels on X11 and logical ones on some other systems.
   int framebufferWidth = 0;
   int framebufferHeight = 0;
+  int windowWidth = 0;
+  int windowHeight = 0;
+  float contentScale = 1;
   ViewportLimit viewportLimit{0, 0};
   bool warnedTooLarge = false;
 
@@ -172,8 +177,18 @@ void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
   g_run.input->key(scancode, keyAction(action), keyCodeFor(key, mods, name));
 }
 
+// The library's window units to device pixels.
+double deviceX(double x) {
+  const AppWindow::State& window = *g_window;
+  return window.windowWidth > 0 ? x * window.framebufferWidth / window.windowWidth : x;
+}
+double deviceY(double y) {
+  const AppWindow::State& window = *g_window;
+  return window.windowHeight > 0 ? y * window.framebufferHeight / window.windowHeight : y;
+}
+
 void onCursorPos(GLFWwindow*, double x, double y) {
-  if (g_run.input) g_run.input->cursorMoved(x, y);
+  if (g_run.input) g_run.input->cursorMoved(deviceX(x), deviceY(y));
 }
 
 void onMouseButton(GLFWwindow*, int libraryButton, int action, int) {
@@ -181,13 +196,35 @@ void onMouseButton(GLFWwindow*, int libraryButton, int action, int) {
 }
 
 void onWindowSize(GLFWwindow*, int width, int height) {
-  if (g_run.input) g_run.input->resized(width, height);
+  if (g_window == nullptr) return;
+  g_window->windowWidth = width;
+  g_window->windowHeight = height;
 }
 
 void onFramebufferSize(GLFWwindow*, int width, int height) {
   if (g_window == nullptr) return;
   g_window->framebufferWidth = width;
   g_window->framebufferHeight = height;
+  if (g_run.input) g_run.input->resized(width, height);
+}
+
+// Device pixels per logical pixel; the library reports 1 where it knows no better.
+float windowContentScale(GLFWwindow* window) {
+  float x = 1;
+  float y = 1;
+  glfwGetWindowContentScale(window, &x, &y);
+  return x > 0 ? x : 1;
+}
+
+// The window moved to a display of another density. The library resizes it, where the
+// system lets it, to keep its logical size, and reports that as a resize of its own.
+void onContentScale(GLFWwindow* window, float, float) {
+  if (g_window == nullptr) return;
+  g_window->contentScale = windowContentScale(window);
+  if (g_run.input) {
+    g_run.input->contentScaleChanged(g_window->contentScale, g_window->framebufferWidth,
+                                     g_window->framebufferHeight);
+  }
 }
 
 void onClose(GLFWwindow*) {
@@ -205,6 +242,7 @@ void installCallbacks(GLFWwindow* window) {
   glfwSetMouseButtonCallback(window, onMouseButton);
   glfwSetWindowSizeCallback(window, onWindowSize);
   glfwSetFramebufferSizeCallback(window, onFramebufferSize);
+  glfwSetWindowContentScaleCallback(window, onContentScale);
   glfwSetWindowCloseCallback(window, onClose);
   glfwSetDropCallback(window, onDrop);
 }
@@ -291,6 +329,9 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, GL_NEEDED_MAJOR);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, GL_NEEDED_MINOR);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
+  // width x height are logical pixels: on a display of content scale s the window opens at
+  // s times that many device pixels.
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit");
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit");
 
@@ -327,10 +368,10 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   state.canvas = std::make_unique<Canvas>(*state.backend);
   setCurrentCanvas(state.canvas.get());
   glfwGetFramebufferSize(window, &state.framebufferWidth, &state.framebufferHeight);
-  int windowWidth = 0;
-  int windowHeight = 0;
-  glfwGetWindowSize(window, &windowWidth, &windowHeight);
-  setViewSize(windowWidth, windowHeight);
+  glfwGetWindowSize(window, &state.windowWidth, &state.windowHeight);
+  state.contentScale = windowContentScale(window);
+  setViewSize(logicalSize(state.framebufferWidth, state.contentScale),
+              logicalSize(state.framebufferHeight, state.contentScale));
   g_window = &state;
 }
 
@@ -342,13 +383,13 @@ void runApp(std::unique_ptr<BaseApp> app) {
   AppWindow::State& window = *g_window;
 
   g_run.app = std::move(app);
-  g_run.input.emplace(*g_run.app);
+  g_run.input.emplace(*g_run.app, window.contentScale);
   std::atexit(shutDown);
   installCallbacks(window.window);
   double cursorX = 0;
   double cursorY = 0;
   glfwGetCursorPos(window.window, &cursorX, &cursorY);
-  g_run.input->cursorPlaced(cursorX, cursorY);
+  g_run.input->cursorPlaced(deviceX(cursorX), deviceY(cursorY));
   seedRandom();
 
   BaseApp& running = *g_run.app;
@@ -358,9 +399,11 @@ void runApp(std::unique_ptr<BaseApp> app) {
   for (bool firstFrame = true;; firstFrame = false) {
     running.update();
     warnOnceIfTooLargeToDraw(window);
+    // The projection spans the framebuffer exactly, in logical pixels.
     window.canvas->beginFrame({window.framebufferWidth, window.framebufferHeight,
-                               static_cast<float>(getWidth()), static_cast<float>(getHeight()),
-                               getBackground()});
+                               static_cast<float>(window.framebufferWidth) / window.contentScale,
+                               static_cast<float>(window.framebufferHeight) / window.contentScale,
+                               getBackground(), window.contentScale});
     running.draw();
     window.canvas->endFrame();
     glfwSwapBuffers(window.window);

@@ -26,9 +26,11 @@ class AppWindow {
 };
 
 /// Mode 0 is a plain window (the only mode; other values log an error and open one too).
-/// Opens a resizable width x height window (window pixels) with an empty title and the X11
-/// class "ballpit", double-buffered RGBA 8/8/8/8 with a 24-bit depth buffer, makes its OpenGL
-/// context current and its canvas the current canvas, and sets the view size. The context is
+/// Opens a resizable width x height window with an empty title and the X11 class "ballpit".
+/// The size is in logical pixels: on a display of content scale s, as the window system
+/// reports it, the window has s times as many device pixels (input_dispatch.h). The window is
+/// double-buffered RGBA 8/8/8/8 without depth or stencil buffer. Makes its OpenGL context
+/// current and its canvas the current canvas, and sets the view size. The context is
 /// asked for OpenGL GL_NEEDED_MAJOR.GL_NEEDED_MINOR (gl_backend.h) and checked for the
 /// compatibility profile's fixed-function pipeline. If no window can be opened, or its context
 /// lacks what the renderer uses, logs one fatal error that says why and ends the process with

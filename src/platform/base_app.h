@@ -20,7 +20,8 @@ struct Message {
 };
 
 /// Every callback runs on the main thread, one at a time, never during another. Coordinates
-/// are window pixels. Mouse buttons: 0 left, 1 middle, 2 right. Key codes: see key_codes.h.
+/// are logical pixels (input_dispatch.h). Mouse buttons: 0 left, 1 middle, 2 right. Key codes:
+/// see key_codes.h.
 class BaseApp {
  public:
   virtual ~BaseApp() = default;

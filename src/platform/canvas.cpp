@@ -56,6 +56,7 @@ void Canvas::beginFrame(const FrameSetup& setup) {
   batchTranslucent_ = false;
   lastDisc_.reset();
   frameStats_ = {};
+  contentScale_ = setup.contentScale > 0 ? setup.contentScale : 1;
   inFrame_ = true;
   backend_.beginFrame(setup);
 }
@@ -136,32 +137,48 @@ void Canvas::circle(float x, float y, float radius) {
 
 void Canvas::drawBitmapString(std::string_view text, float x, float y) {
   const Color color = vertexColor();
-  float penX = x;
-  float baseline = y;
+  // The text is laid out in glyph pixels of `unit` logical pixels from the anchor rounded to
+  // the device grid. Halves round down because a pixel whose centre lies on a quad's left or
+  // top edge is the quad's: at scale 1 the rounding paints the very pixels it did unrounded.
+  const float unit = static_cast<float>(fontBlockPixels(contentScale_)) / contentScale_;
+  const Vec2f anchor = matrix_.apply({x, y});
+  const auto onDeviceGrid = [this](float logical) {
+    return std::ceil(logical * contentScale_ - 0.5f) / contentScale_;
+  };
+  Affine layout = matrix_;
+  layout.translation[0] += onDeviceGrid(anchor.x) - anchor.x;
+  layout.translation[1] += onDeviceGrid(anchor.y) - anchor.y;
+
+  int penColumn = 0;  // in glyph pixels from x
+  int lineRow = 0;    // in glyph pixels from the first baseline
   for (const char c : text) {
     if (c == '\n') {
-      penX = x;
-      baseline += FONT_LINE_HEIGHT_PX;
+      penColumn = 0;
+      lineRow += FONT_LINE_HEIGHT_PX;
       continue;
     }
     const std::span<const std::uint8_t> glyph = fontGlyph(c);
     for (std::size_t row = 0; row < glyph.size(); ++row) {
-      const float top = baseline - FONT_ASCENT_PX + static_cast<float>(row);
+      const int glyphRow = lineRow - FONT_ASCENT_PX + static_cast<int>(row);
+      const float top = y + unit * static_cast<float>(glyphRow);
+      const float bottom = y + unit * static_cast<float>(glyphRow + 1);
       forEachGlyphRun(glyph[row], [&](int column, int length) {
-        const float left = penX + static_cast<float>(column);
-        addQuad(left, top, left + static_cast<float>(length), top + 1, color);
+        const float left = x + unit * static_cast<float>(penColumn + column);
+        const float right = x + unit * static_cast<float>(penColumn + column + length);
+        addQuad(layout, left, top, right, bottom, color);
       });
     }
-    penX += FONT_ADVANCE_PX;
+    penColumn += FONT_ADVANCE_PX;
   }
 }
 
-void Canvas::addQuad(float left, float top, float right, float bottom, Color color) {
+void Canvas::addQuad(const Affine& matrix, float left, float top, float right, float bottom,
+                     Color color) {
   Vertex* out = appendVertices(6, color);
-  const Vec2f topLeft = matrix_.apply({left, top});
-  const Vec2f topRight = matrix_.apply({right, top});
-  const Vec2f bottomRight = matrix_.apply({right, bottom});
-  const Vec2f bottomLeft = matrix_.apply({left, bottom});
+  const Vec2f topLeft = matrix.apply({left, top});
+  const Vec2f topRight = matrix.apply({right, top});
+  const Vec2f bottomRight = matrix.apply({right, bottom});
+  const Vec2f bottomLeft = matrix.apply({left, bottom});
   out[0] = {topLeft.x, topLeft.y, color};
   out[1] = {topRight.x, topRight.y, color};
   out[2] = {bottomRight.x, bottomRight.y, color};
@@ -205,6 +222,10 @@ void Canvas::flush() {
   batchSize_ = 0;
   batchTranslucent_ = false;
   lastDisc_.reset();
+}
+
+int fontBlockPixels(float contentScale) {
+  return std::max(1, static_cast<int>(std::lround(contentScale)));
 }
 
 void setCurrentCanvas(Canvas* canvas) { g_currentCanvas = canvas; }

@@ -81,7 +81,7 @@ class Canvas {
   void popMatrix();  ///< does nothing on an empty stack
   void translate(float x, float y, float z);
   void rotate(float degrees, float axisX, float axisY, float axisZ);
-  /// The current transform from local coordinates to window pixels.
+  /// The current transform from local coordinates to logical pixels.
   const Affine& matrix() const { return matrix_; }
 
   /// One triangle in local coordinates, in the current colour.
@@ -94,6 +94,17 @@ class Canvas {
   /// advances FONT_ADVANCE_PX, glyph row 0 lies on row y - FONT_ASCENT_PX, and each run of set
   /// pixels in a glyph row becomes one quad. Characters outside 32..126 paint nothing but
   /// advance; '\n' returns to x on a baseline FONT_LINE_HEIGHT_PX lower.
+  ///
+  /// On a display of content scale s (the frame's contentScale), a glyph pixel is a square of
+  /// fontBlockPixels(s) device pixels, and (x, y) is rounded to the nearest corner of the
+  /// device-pixel grid (halves down), so that every glyph pixel covers whole device pixels
+  /// and the text stays sharp.
+  /// At a whole s that is exactly the scale-1 text magnified: the same baseline and cell,
+  /// s x s device pixels per glyph pixel. At a fractional s the text takes the nearest whole
+  /// size instead: at 1.25 a glyph pixel is one device pixel (the line is 1/1.25 as long as
+  /// the rest of the picture would have it), at 1.5 it is two (4/3 as long: the instruction
+  /// line spans 1,488 of the 1,536 device columns of a 1024-pixel-wide window). The left end
+  /// of the baseline stays at (x, y), to within half a device pixel.
   void drawBitmapString(std::string_view text, float x, float y);
 
  private:
@@ -111,7 +122,9 @@ class Canvas {
   Vertex* appendVertices(std::size_t count, Color color);
   void flush();
   Color vertexColor() const;
-  void addQuad(float left, float top, float right, float bottom, Color color);
+  /// A quad with its corners mapped by `matrix`.
+  void addQuad(const Affine& matrix, float left, float top, float right, float bottom,
+               Color color);
   /// The last CIRCLE_VERTICES of the batch, when they are an opaque disc at `place`.
   Vertex* opaqueDiscAt(const DiscPlace& place);
 
@@ -127,10 +140,15 @@ class Canvas {
   std::vector<Style> styleStack_;
   Affine matrix_;
   Style style_;
+  float contentScale_ = 1;
   bool inFrame_ = false;
   FrameStats frameStats_;
   FrameStats lastFrameStats_;
 };
+
+/// The side, in device pixels, of one glyph pixel of the bitmap font at `contentScale`: the
+/// nearest whole number, at least 1.
+int fontBlockPixels(float contentScale);
 
 /// The canvas the free drawing functions draw on; null until a window or a test sets one.
 /// The caller keeps the canvas alive while it is current.

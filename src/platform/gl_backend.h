@@ -54,7 +54,7 @@ class GlBackend final : public RenderBackend {
   /// Viewport (0, 0, viewportWidth, viewportHeight); the colour buffer (the only one) cleared
   /// to clearColor;
   /// an orthographic projection with the origin at the top-left, y downwards and one unit per
-  /// window pixel (projectionWidth x projectionHeight).
+  /// logical pixel (projectionWidth x projectionHeight).
   void beginFrame(const FrameSetup& setup) override;
   /// One glDrawArrays(GL_TRIANGLES) of the vertices, uploaded by orphaning the buffer, with
   /// GL_BLEND on only for Blend::SourceAlpha.

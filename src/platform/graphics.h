@@ -1,6 +1,7 @@
 // The immediate-mode drawing calls. Each call is recorded into the current canvas's batch
 // (see canvas.h); nothing reaches OpenGL until the canvas flushes at the end of the frame.
-// Coordinates are window pixels: origin top-left, x to the right, y downwards.
+// Coordinates are logical pixels: origin top-left, x to the right, y downwards; on a display
+// with content scale s each is s x s device pixels (input_dispatch.h).
 // Without a current canvas the calls do nothing.
 #pragma once
 
@@ -49,10 +50,12 @@ void disableAlphaBlending();
 
 /// One line of the built-in 8 x 13 bitmap font in the current colour. (x, y) is the left end
 /// of the baseline; each character advances 8 pixels and owns the cell of rows y - 11 to
-/// y + 2; only the glyph's own pixels are painted.
+/// y + 2; only the glyph's own pixels are painted. On a scaled display the glyphs stay crisp
+/// (see Canvas::drawBitmapString): at a whole scale the text is exactly as at scale 1,
+/// magnified.
 void drawBitmapString(std::string_view text, float x, float y);
 
-/// The window's current size in window pixels (1024 x 768 as the sandbox creates it).
+/// The window's current size in logical pixels (1024 x 768 as the sandbox creates it).
 int getWidth();
 int getHeight();
 /// Set by the window on creation and on every resize; tests set it to stand in for one.

@@ -11,11 +11,19 @@
 namespace platform {
 namespace {
 
-int windowPixel(double coordinate) { return static_cast<int>(std::floor(coordinate)); }
+// The logical pixel a device position lies in.
+int logicalPixel(double devicePosition, float contentScale) {
+  return static_cast<int>(std::floor(devicePosition / contentScale));
+}
 
 }  // namespace
 
-InputDispatch::InputDispatch(BaseApp& app) : app_(app) {}
+int logicalSize(int devicePixels, float contentScale) {
+  return static_cast<int>(std::lround(devicePixels / static_cast<double>(contentScale)));
+}
+
+InputDispatch::InputDispatch(BaseApp& app, float contentScale)
+    : app_(app), contentScale_(contentScale) {}
 
 void InputDispatch::key(int physicalKey, KeyAction action, std::optional<int> code) {
   if (quitting_) return;
@@ -48,8 +56,10 @@ void InputDispatch::cursorMoved(double x, double y) {
 }
 
 void InputDispatch::cursorPlaced(double x, double y) {
-  app_.mouseX = windowPixel(x);
-  app_.mouseY = windowPixel(y);
+  pointerX_ = x;
+  pointerY_ = y;
+  app_.mouseX = logicalPixel(x, contentScale_);
+  app_.mouseY = logicalPixel(y, contentScale_);
 }
 
 void InputDispatch::mouseButton(int button, bool pressed) {
@@ -70,10 +80,22 @@ void InputDispatch::mouseButton(int button, bool pressed) {
   }
 }
 
-void InputDispatch::resized(int width, int height) {
+void InputDispatch::resized(int deviceWidth, int deviceHeight) {
   if (quitting_) return;
+  const int width = logicalSize(deviceWidth, contentScale_);
+  const int height = logicalSize(deviceHeight, contentScale_);
   setViewSize(width, height);
   app_.windowResized(width, height);
+}
+
+void InputDispatch::contentScaleChanged(float contentScale, int deviceWidth, int deviceHeight) {
+  if (quitting_) return;
+  contentScale_ = contentScale;
+  cursorPlaced(pointerX_, pointerY_);
+  if (logicalSize(deviceWidth, contentScale) != getWidth() ||
+      logicalSize(deviceHeight, contentScale) != getHeight()) {
+    resized(deviceWidth, deviceHeight);
+  }
 }
 
 void InputDispatch::filesDropped(std::vector<std::string> paths) {

@@ -1,5 +1,9 @@
 // The rules that turn raw window events into BaseApp calls. The window feeds it from its
 // library's callbacks and the tests feed it directly, so both go through the same rules.
+//
+// Pixels. The window reports device pixels (those of the framebuffer); the application sees
+// logical pixels, device pixels divided by the content scale, so that a 1024 x 768 window is
+// as large on a 2x panel as on a 1x one. At scale 1 the two are the same.
 #pragma once
 
 #include <optional>
@@ -17,8 +21,10 @@ enum class KeyAction { Press, Repeat, Release };
 /// ignored; the run loop then ends after its current poll.
 class InputDispatch {
  public:
-  /// `app` must outlive the dispatch.
-  explicit InputDispatch(BaseApp& app);
+  /// `app` must outlive the dispatch. `contentScale` is device pixels per logical pixel, here
+  /// and in contentScaleChanged; it must be above 0 (the window reads 1 where the library
+  /// reports no such scale).
+  explicit InputDispatch(BaseApp& app, float contentScale = 1);
 
   /// A key went down, repeated or came up. `physicalKey` tells keys apart whatever they are
   /// mapped to (the window system's scancode); `code` is the key's code under the current
@@ -28,8 +34,9 @@ class InputDispatch {
   /// quits.
   void key(int physicalKey, KeyAction action, std::optional<int> code);
 
-  /// The pointer moved to (x, y) in window pixels, fractions allowed. A drag (with the
-  /// button pressed last) while any button is held, otherwise a move.
+  /// The pointer moved to (x, y) in device pixels, fractions allowed; the application gets
+  /// the logical pixel it is in. A drag (with the button pressed last) while any button is
+  /// held, otherwise a move.
   void cursorMoved(double x, double y);
   /// The pointer's position at start: kept for the application, no callback.
   void cursorPlaced(double x, double y);
@@ -37,8 +44,15 @@ class InputDispatch {
   /// mouseReleased(), at the last pointer position.
   void mouseButton(int button, bool pressed);
 
-  /// The window's new size in window pixels: the view size is set before windowResized.
-  void resized(int width, int height);
+  /// The framebuffer's new size in device pixels: the view size, in logical pixels (rounded),
+  /// is set before windowResized hears of it.
+  void resized(int deviceWidth, int deviceHeight);
+  /// The window went to a display of another content scale; its framebuffer is now
+  /// deviceWidth x deviceHeight (the windowing library resizes it, on systems that can, to
+  /// keep its logical size). The pointer is reread in the new scale, and when the logical
+  /// size changed the view size is set and windowResized called, as for a resize.
+  void contentScaleChanged(float contentScale, int deviceWidth, int deviceHeight);
+  float contentScale() const { return contentScale_; }
   /// Files dropped onto the window, at the last pointer position.
   void filesDropped(std::vector<std::string> paths);
   /// The window system asks the window to close: quits.
@@ -53,6 +67,10 @@ class InputDispatch {
 
  private:
   BaseApp& app_;
+  float contentScale_;
+  /// The pointer as last reported, in device pixels.
+  double pointerX_ = 0;
+  double pointerY_ = 0;
   bool mouseGateOpen_ = false;
   bool quitting_ = false;
   /// Buttons held down, as bits; `dragButton_` is the latest one pressed.
@@ -61,5 +79,8 @@ class InputDispatch {
   /// The code each held key was last delivered with, by physical key.
   std::unordered_map<int, int> heldKeys_;
 };
+
+/// `devicePixels` in logical pixels at `contentScale`, to the nearest whole one: a size.
+int logicalSize(int devicePixels, float contentScale);
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 //   platform::setCurrentCanvas(nullptr);
 //   const auto& calls = rec.frames().back().drawCalls;  // one vector of vertices per call
 //
-// Vertices are in window pixels, already transformed; three make a triangle. A frame usually
+// Vertices are in logical pixels, already transformed; three make a triangle. A frame usually
 // has one draw call (see canvas.h for when there are more).
 #pragma once
 

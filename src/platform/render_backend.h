@@ -7,7 +7,7 @@
 
 namespace platform {
 
-/// One vertex, already transformed to window pixels.
+/// One vertex, already transformed to logical pixels.
 struct Vertex {
   float x;
   float y;
@@ -15,11 +15,13 @@ struct Vertex {
 };
 
 struct FrameSetup {
-  int viewportWidth;      ///< framebuffer pixels
+  int viewportWidth;      ///< device pixels: the framebuffer's
   int viewportHeight;
-  float projectionWidth;  ///< window pixels: one projection unit per window pixel
+  float projectionWidth;  ///< logical pixels: one projection unit per logical pixel
   float projectionHeight;
   Color clearColor{0, 0, 0, 255};
+  /// Device pixels per logical pixel; the canvas fits the bitmap font to the device grid.
+  float contentScale = 1;
 };
 
 /// How a batch is combined with what the frame already holds. Blending costs a read of every

@@ -196,6 +196,62 @@ TEST_F(BitmapFontTest, NewlineStartsALineThirteenPixelsLower) {
   EXPECT_EQ(painted, expected);
 }
 
+// The pixels of `text` at scale 1 with the left end of its baseline at (x, baseline), each
+// grown to a block of `block` x `block` device pixels with the baseline's end at
+// (deviceX, deviceBaseline).
+std::vector<Pixel> blockPixels(std::string_view text, int x, int baseline, int block,
+                               int deviceX, int deviceBaseline) {
+  std::vector<Pixel> pixels;
+  for (const auto& [column, row] : glyphPixels(text, x, baseline)) {
+    for (int dy = 0; dy < block; ++dy) {
+      for (int dx = 0; dx < block; ++dx) {
+        pixels.emplace_back(deviceX + block * (column - x) + dx,
+                            deviceBaseline + block * (row - baseline) + dy);
+      }
+    }
+  }
+  std::sort(pixels.begin(), pixels.end());
+  return pixels;
+}
+
+// The text on a display of content scale s: logical vertices, which the projection maps to
+// device pixels s times as far from the origin.
+TEST_F(BitmapFontTest, OnAScaledDisplayEachGlyphPixelIsAWholeBlockOfDevicePixels) {
+  struct Case {
+    float scale;
+    float x, y;  // logical
+    int block;
+    int deviceX, deviceBaseline;
+  };
+  const Case cases[] = {
+      // Whole scales: the scale-1 text magnified, baseline and cell in place.
+      {2, 20, 748, 2, 40, 1496},
+      {3, 20, 748, 3, 60, 2244},
+      // Fractional ones: the nearest whole block, from the device pixel nearest the anchor.
+      {1.5, 20, 748, 2, 30, 1122},
+      {1.5, 21, 747, 2, 31, 1120},
+      {1.25, 20, 748, 1, 25, 935},
+      {1.75, 20.2f, 748, 2, 35, 1309},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " at " << c.x << ", " << c.y);
+    rec.clear();
+    canvas.beginFrame({static_cast<int>(1024 * c.scale), static_cast<int>(768 * c.scale), 1024,
+                       768, platform::Color(0, 0, 0, 255), c.scale});
+    platform::setColor(255);
+    platform::drawBitmapString(INSTRUCTIONS, c.x, c.y);
+    canvas.endFrame();
+    std::vector<Vertex> device = RecordingBackend::allVertices(rec.frames().back());
+    for (Vertex& v : device) {
+      v.x *= c.scale;
+      v.y *= c.scale;
+    }
+    const std::vector<Pixel> painted = paintedOnce(rasterize(device));
+    EXPECT_EQ(painted, blockPixels(INSTRUCTIONS, 20, 748, c.block, c.deviceX, c.deviceBaseline));
+  }
+  EXPECT_EQ(platform::fontBlockPixels(0.5f), 1) << "never less than a device pixel";
+}
+
 TEST_F(BitmapFontTest, TextFollowsTheTransformAndTheColour) {
   canvas.beginFrame({1024, 768, 1024, 768});
   platform::translate(30, 40);

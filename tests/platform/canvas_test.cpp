@@ -409,7 +409,7 @@ TEST_F(CanvasTest, StyleCarriesOverToTheNextFrame) {
 }
 
 TEST_F(CanvasTest, BeginFrameHandsTheSetupToTheBackend) {
-  canvas.beginFrame({2048, 1536, 1024, 768, Color(10, 20, 30, 40)});
+  canvas.beginFrame({2048, 1536, 1024, 768, Color(10, 20, 30, 40), 2});
   canvas.endFrame();
   begin();
   canvas.endFrame();
@@ -420,6 +420,7 @@ TEST_F(CanvasTest, BeginFrameHandsTheSetupToTheBackend) {
   EXPECT_EQ(s.projectionWidth, 1024.0f);
   EXPECT_EQ(s.projectionHeight, 768.0f);
   EXPECT_EQ(s.clearColor, Color(10, 20, 30, 40));
+  EXPECT_EQ(s.contentScale, 2.0f);
   EXPECT_TRUE(rec.frames()[0].ended);
   EXPECT_EQ(lastFrame().setup.clearColor, Color(0, 0, 0, 255)) << "the default: opaque black";
 }

@@ -178,6 +178,77 @@ TEST_F(InputDispatchTest, AResizeSetsTheViewSizeBeforeTheAppHearsOfIt) {
   setViewSize(0, 0);
 }
 
+// Device pixels in, logical pixels out: the pointer to the logical pixel it is in, sizes to
+// the nearest whole logical pixel.
+TEST(InputDispatchScale, PointerAndSizesReachTheAppInLogicalPixels) {
+  struct Case {
+    float scale;
+    double pointerX, pointerY;  // device pixels
+    int deviceWidth, deviceHeight;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {1, 900.0, 120.5, 1200, 900,
+       {"mouseMoved 900 120", "mouseReleased 900 120 0", "mouseReleased",
+        "windowResized 1200 900 view 1200 900"}},
+      {2, 1801.0, 241.9, 2048, 1536,
+       {"mouseMoved 900 120", "mouseReleased 900 120 0", "mouseReleased",
+        "windowResized 1024 768 view 1024 768"}},
+      {1.5, 1351.4, 179.9, 1537, 1151,
+       {"mouseMoved 900 119", "mouseReleased 900 119 0", "mouseReleased",
+        "windowResized 1025 767 view 1025 767"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    RecordingApp app;
+    InputDispatch input(app, c.scale);
+    input.pollFinished();
+    input.cursorMoved(c.pointerX, c.pointerY);
+    input.mouseButton(0, true);
+    input.mouseButton(0, false);
+    input.resized(c.deviceWidth, c.deviceHeight);
+    // The press, between move and release, is left out of the table.
+    ASSERT_EQ(app.calls.size(), 5u);
+    app.calls.erase(app.calls.begin() + 1);
+    EXPECT_EQ(app.calls, c.expected);
+  }
+  setViewSize(0, 0);
+}
+
+// Dragged to a denser display: the library grows the framebuffer to keep the logical size
+// (the same view, no windowResized), or cannot (a smaller view, reported).
+TEST(InputDispatchScale, AContentScaleChangeRereadsThePointerAndReportsOnlyANewLogicalSize) {
+  RecordingApp app;
+  InputDispatch input(app, 1);
+  input.pollFinished();
+  setViewSize(1024, 768);
+  input.cursorMoved(600, 300);
+  app.calls.clear();
+
+  input.contentScaleChanged(2, 2048, 1536);
+  EXPECT_EQ(input.contentScale(), 2.0f);
+  EXPECT_EQ(app.calls, Calls{});
+  EXPECT_EQ(getWidth(), 1024);
+  EXPECT_EQ(app.mouseX, 300) << "the pointer, at the same device pixel, in the new scale";
+  EXPECT_EQ(app.mouseY, 150);
+  // The resize the library reports as it grows the window to keep the logical size.
+  input.resized(2048, 1536);
+  EXPECT_EQ(app.calls, (Calls{"windowResized 1024 768 view 1024 768"}));
+
+  app.calls.clear();
+  input.contentScaleChanged(1.5, 2048, 1536);
+  EXPECT_EQ(app.calls, (Calls{"windowResized 1365 1024 view 1365 1024"}));
+  input.mouseButton(0, false);
+  EXPECT_EQ(app.calls.back(), "mouseReleased");
+  EXPECT_EQ(app.calls[1], "mouseReleased 400 200 0");
+
+  input.closeRequested();
+  app.calls.clear();
+  input.contentScaleChanged(1, 2048, 1536);
+  EXPECT_EQ(app.calls, Calls{}) << "nothing after quitting";
+  setViewSize(0, 0);
+}
+
 TEST_F(InputDispatchTest, DroppedFilesArriveAtThePointer) {
   input.cursorPlaced(30, 40);
   input.filesDropped({"a.png", "b c.txt"});

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <numbers>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -18,6 +17,7 @@
 
 #include "param_names.h"
 #include "process.h"
+#include "sandbox_picture.h"
 #include "sandbox_session.h"
 #include "x_session.h"
 
@@ -25,14 +25,6 @@ namespace {
 
 using namespace testsupport;
 
-// Where the instruction line may paint, as in window_test.cpp.
-PixelBox textBox(int height) { return {20, height - 31, 20 + 93 * 8 - 1, height - 18}; }
-
-// An awake circle is painted (0, 255, blueLevel).
-bool isAwakeColour(Rgb pixel) { return pixel.r == 0 && pixel.g == 255; }
-// A sleeping one has white at alpha 100 over that: red 100/255 of 255, green still 255.
-bool isPaleColour(Rgb pixel) { return pixel.r >= 99 && pixel.r <= 101 && pixel.g == 255; }
-bool isCircleColour(Rgb pixel) { return isAwakeColour(pixel) || isPaleColour(pixel); }
 // The blue of (0, 255, blue) under white at alpha 100.
 int paleBlue(int blue) { return static_cast<int>(std::lround(100 + blue * 155.0 / 255.0)); }
 
@@ -45,8 +37,6 @@ bool sameCircleColour(Rgb a, Rgb b) {
   const Rgb pale = isAwakeColour(a) ? b : a;
   return std::abs(paleBlue(awake.b) - pale.b) <= 1;
 }
-
-std::vector<Blob> circleBlobs(const Image& image) { return blobsOf(image, isCircleColour); }
 
 // Two touching discs of one colour make one blob. A whole disc is as high as it is wide, so a
 // blob much higher than that is such a stack: it is parted at its narrowest row between the
@@ -93,20 +83,6 @@ std::optional<Blob> onlyCircle(const Image& image) {
   const auto blobs = circleBlobs(image);
   if (blobs.size() != 1) return std::nullopt;
   return blobs.front();
-}
-
-// A whole disc of 20 to 100 pixels radius, drawn as a 20-sided polygon that may have turned: as
-// wide as it is high to a few pixels, and filling about π/4 of its box. A disc cut by the
-// window's edge or by another shape fails.
-testing::AssertionResult isWholeDisc(const Blob& blob) {
-  const double fill = blob.pixels / (std::numbers::pi * blob.width() * blob.height() / 4);
-  if (blob.width() < 39 || blob.width() > 201 || std::abs(blob.width() - blob.height()) > 3 ||
-      fill < 0.90 || fill > 1.06) {
-    return testing::AssertionFailure()
-           << blob.width() << " x " << blob.height() << " pixels at (" << blob.box.left << ", "
-           << blob.box.top << "), filled to " << fill << " of a circle";
-  }
-  return testing::AssertionSuccess();
 }
 
 // How many pixels are neither black nor `allowed`, leaving out the instruction line's box.
@@ -174,12 +150,8 @@ class CirclesWindow : public testing::Test {
   // Mouse releases count only once the first frame is drawn; the white line shows it is.
   void SetUp() override { ASSERT_TRUE(session.startFocused()); }
 
-  // Whatever the test did, Escape still ends the program with status 0, and it never printed.
   void TearDown() override {
-    if (session.window() == 0) return;
-    session.focus();
-    EXPECT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
-    session.expectEndedSilently();
+    if (session.window() != 0) session.expectEscapeEndsItSilently();
   }
 
   void xdotool(const std::vector<std::string>& args) {

@@ -10,6 +10,7 @@
 
 #include "param_names.h"
 #include "process.h"
+#include "sandbox_picture.h"
 #include "sandbox_session.h"
 #include "x_session.h"
 
@@ -18,27 +19,6 @@ namespace {
 using testsupport::ViewSize;
 
 using namespace testsupport;
-
-// Where the instruction line may paint: 93 characters of 8 pixels from x = 20, the font's
-// rows from 11 above to 2 below the baseline at height - 20.
-PixelBox textBox(int height) { return {20, height - 31, 20 + 93 * 8 - 1, height - 18}; }
-
-// Black everywhere but in the text box, only black and white in it, and the white spread
-// over the whole line: it starts in the first character cell and, unless the window cuts the
-// line short, ends in the last one.
-void expectOnlyTheInstructionLine(const Image& image) {
-  const PixelBox box = textBox(image.height);
-  EXPECT_EQ(countOutside(image, box, BLACK), 0) << "pixels outside the text box that are not black";
-  EXPECT_EQ(countInsideOtherThan(image, box, BLACK, WHITE), 0)
-      << "pixels in the text box that are neither black nor white";
-  const auto white = boundsOf(image, WHITE);
-  ASSERT_TRUE(white.has_value()) << "no white pixel";
-  EXPECT_GE(white->left, box.left);
-  EXPECT_LE(white->left, box.left + 7);
-  const int lastCell = std::min(box.right, image.width - 1) - 7;
-  EXPECT_GE(white->right, lastCell);
-  EXPECT_LE(white->right, box.right);
-}
 
 class SandboxWindow : public testing::Test {
  protected:

@@ -5,8 +5,11 @@
 
 namespace testsupport {
 
-SandboxSession::SandboxSession(std::string executable, std::vector<std::string> extraEnvironment)
-    : executable_(std::move(executable)), extraEnvironment_(std::move(extraEnvironment)) {}
+SandboxSession::SandboxSession(std::string executable, std::vector<std::string> extraEnvironment,
+                               XvfbScreen screen)
+    : executable_(std::move(executable)),
+      extraEnvironment_(std::move(extraEnvironment)),
+      x_(screen) {}
 
 testing::AssertionResult SandboxSession::start() {
   if (!x_.ready()) return testing::AssertionFailure() << x_.error();
@@ -48,6 +51,12 @@ void SandboxSession::expectEndedSilently(std::chrono::milliseconds timeout) {
   EXPECT_EQ(app_->waitForExit(timeout), "exit status 0");
   EXPECT_EQ(app_->standardOutput(), "");
   EXPECT_EQ(app_->standardError(), "");
+}
+
+void SandboxSession::expectEscapeEndsItSilently() {
+  focus();
+  EXPECT_EQ(x_.xdotool({"key", "Escape"}), "exit status 0");
+  expectEndedSilently();
 }
 
 std::string SandboxSession::programState() {

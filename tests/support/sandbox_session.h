@@ -21,7 +21,8 @@ class SandboxSession {
   // Brings up the X server; the program at `executable` starts only with start(), with this
   // process's environment, DISPLAY set to the server and then `extraEnvironment`
   // ("NAME=value") added.
-  explicit SandboxSession(std::string executable, std::vector<std::string> extraEnvironment = {});
+  explicit SandboxSession(std::string executable, std::vector<std::string> extraEnvironment = {},
+                          XvfbScreen screen = {});
   SandboxSession(const SandboxSession&) = delete;
   SandboxSession& operator=(const SandboxSession&) = delete;
 
@@ -39,6 +40,8 @@ class SandboxSession {
 
   // The program ends within `timeout` with status 0, having printed nothing on either output.
   void expectEndedSilently(std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+  // Whatever the test did, Escape (to the focused window) still ends the program so.
+  void expectEscapeEndsItSilently();
   // "running", or how the program ended.
   std::string programState();
 

@@ -75,7 +75,7 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(XvfbScreen screen) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     error_ = "no pipe for -displayfd";
@@ -83,7 +83,9 @@ Xvfb::Xvfb() {
   }
   server_ = std::make_unique<Process>(
       std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp",
-                               "-noreset", "-screen", "0", "1280x1024x24"},
+                               "-noreset", "-dpi", std::to_string(screen.dpi), "-screen", "0",
+                               std::to_string(screen.width) + "x" +
+                                   std::to_string(screen.height) + "x24"},
       environmentWithDisplay(""), SpawnOptions{.passFd = ready[1]});
   close(ready[1]);
   const auto number = server_->started() ? readDisplayNumber(ready[0], DEFAULT_TIMEOUT)
@@ -104,14 +106,27 @@ Xvfb::~Xvfb() {
   }
 }
 
-XServer::XServer() {
+XServer::XServer(XvfbScreen screen) : server_(screen) {
   XSetErrorHandler(ignoreXError);
   if (!server_.ready()) {
     error_ = server_.error();
     return;
   }
   display_ = XOpenDisplay(name().c_str());
-  if (display_ == nullptr) error_ = "cannot connect to Xvfb on " + name();
+  if (display_ == nullptr) {
+    error_ = "cannot connect to Xvfb on " + name();
+    return;
+  }
+  // What xrdb -merge would load; Xlib hands it to every later client as it connects. The
+  // server keeps it as long as it runs (it never resets).
+  if (screen.dpi != 96) {
+    const std::string resources = "Xft.dpi:\t" + std::to_string(screen.dpi) + "\n";
+    XChangeProperty(display_, DefaultRootWindow(display_),
+                    XInternAtom(display_, "RESOURCE_MANAGER", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(resources.data()),
+                    static_cast<int>(resources.size()));
+    XSync(display_, False);
+  }
 }
 
 XServer::~XServer() {

@@ -22,11 +22,19 @@ using namespace std::chrono_literals;
 // Generous: a loaded machine rendering in software can be slow to show a window.
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT = 20s;
 
-// Xvfb on a display number of its own choosing (-displayfd), without TCP, with one
-// 1280 x 1024 x 24 screen. Stopped on destruction.
+// The screen of a test's X server. A dpi other than 96 is also set as Xft.dpi in the
+// server's resources, which is how desktops tell programs their content scale (dpi / 96).
+struct XvfbScreen {
+  int width = 1280;
+  int height = 1024;
+  int dpi = 96;
+};
+
+// Xvfb on a display number of its own choosing (-displayfd), without TCP, without resetting
+// when its last client goes, with one screen of 24-bit colour. Stopped on destruction.
 class Xvfb {
  public:
-  Xvfb();
+  explicit Xvfb(XvfbScreen screen = {});
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
@@ -43,10 +51,11 @@ class Xvfb {
   std::string error_;
 };
 
-// An Xvfb and a connection of the test to it.
+// An Xvfb and a connection of the test to it; the resources are loaded before any program
+// of the test connects.
 class XServer {
  public:
-  XServer();
+  explicit XServer(XvfbScreen screen = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
