@@ -1,7 +1,10 @@
 // The sandbox drawn the plain way, the frame-cost benchmark's reference program: the same
 // SandboxApp (world, circles, input handling) in a GLFW window of the app's format, each frame
 // updated, drawn by ImmediateRenderer and swapped, with vertical sync asked for as the app
-// asks. Mouse releases add circles, arrow keys and backspace act on release, Escape quits.
+// asks; where the swap does not wait for the display it waits for events until 1/60 s after
+// the frame began, the plain way to keep to 60 Hz, so that both programs draw the same frames
+// at the same rate. Mouse releases add circles, arrow keys and backspace act on release,
+// Escape quits.
 // WM_CLASS "ballpit_plain". Prints nothing.
 #include "app_window_hints.h"
 
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
+constexpr double PERIOD_S = 1.0 / 60;
 
 SandboxApp& appOf(GLFWwindow* window) {
   return *static_cast<SandboxApp*>(glfwGetWindowUserPointer(window));
@@ -70,6 +74,7 @@ int main() {
   glfwSetMouseButtonCallback(window, onMouseButton);
 
   bench::ImmediateRenderer renderer;
+  double frameStart = glfwGetTime();
   while (glfwWindowShouldClose(window) != GLFW_TRUE) {
     app.update();
     int width = 0;
@@ -78,6 +83,11 @@ int main() {
     renderer.frame(app, width, height);
     glfwSwapBuffers(window);
     glfwPollEvents();
+    for (double left = frameStart + PERIOD_S - glfwGetTime(); left > 0;
+         left = frameStart + PERIOD_S - glfwGetTime()) {
+      glfwWaitEventsTimeout(left);
+    }
+    frameStart = glfwGetTime();
   }
   glfwDestroyWindow(window);
   glfwTerminate();
