@@ -17,10 +17,10 @@ namespace {
 // A Vertex in the buffer: x and y as floats, then the colour as four bytes.
 static_assert(std::is_standard_layout_v<Vertex> && sizeof(Vertex) == 12,
               "the GL vertex layout assumes packed 2 floats + RGBA8");
-static_assert(offsetof(Vertex, y) == offsetof(Vertex, x) + sizeof(float),
+static_assert(offsetof(platform::Vertex, y) == offsetof(platform::Vertex, x) + sizeof(float),
               "glVertexPointer reads x and y as one pair");
-constexpr std::size_t POSITION_BYTE = offsetof(Vertex, x);
-constexpr std::size_t COLOR_BYTE = offsetof(Vertex, color);
+constexpr std::size_t POSITION_BYTE = offsetof(platform::Vertex, x);
+constexpr std::size_t COLOR_BYTE = offsetof(platform::Vertex, color);
 
 constexpr GLsizei STRIDE = sizeof(Vertex);
 
