@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "immediate_renderer.h"
+#include "plain_pacing.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/key_codes.h"
 #include "ballpit/platform/random.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
-constexpr double PERIOD_S = 1.0 / 60;
 
 SandboxApp& appOf(GLFWwindow* window) {
   return *static_cast<SandboxApp*>(glfwGetWindowUserPointer(window));
@@ -74,7 +74,7 @@ int main() {
   glfwSetMouseButtonCallback(window, onMouseButton);
 
   bench::ImmediateRenderer renderer;
-  double frameStart = glfwGetTime();
+  bench::PlainPacing pacing;
   while (glfwWindowShouldClose(window) != GLFW_TRUE) {
     app.update();
     int width = 0;
@@ -83,11 +83,7 @@ int main() {
     renderer.frame(app, width, height);
     glfwSwapBuffers(window);
     glfwPollEvents();
-    for (double left = frameStart + PERIOD_S - glfwGetTime(); left > 0;
-         left = frameStart + PERIOD_S - glfwGetTime()) {
-      glfwWaitEventsTimeout(left);
-    }
-    frameStart = glfwGetTime();
+    pacing.waitForNextFrame();
   }
   glfwDestroyWindow(window);
   glfwTerminate();

@@ -9,23 +9,18 @@
 #include <cstring>
 
 #include "app_window_hints.h"
+#include "plain_pacing.h"
 #include "startup_colours.h"
 
 namespace {
 
-constexpr double PERIOD_S = 1.0 / 60;
-
 void runPaced(GLFWwindow* window) {
-  double frameStart = glfwGetTime();
+  bench::PlainPacing pacing;
   while (!glfwWindowShouldClose(window)) {
     glClear(GL_COLOR_BUFFER_BIT);
     glfwSwapBuffers(window);
     glfwPollEvents();
-    for (double left = frameStart + PERIOD_S - glfwGetTime(); left > 0;
-         left = frameStart + PERIOD_S - glfwGetTime()) {
-      glfwWaitEventsTimeout(left);
-    }
-    frameStart = glfwGetTime();
+    pacing.waitForNextFrame();
   }
 }
 
