@@ -177,14 +177,14 @@ void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
   g_run.input->key(scancode, keyAction(action), keyCodeFor(key, mods, name));
 }
 
-// The library's window units to device pixels.
-double deviceX(double x) {
-  const AppWindow::State& window = *g_window;
-  return window.windowWidth > 0 ? x * window.framebufferWidth / window.windowWidth : x;
+// A coordinate in the library's window units to device pixels, along an axis that is
+// `windowUnits` long and `devicePixels` in the framebuffer.
+double toDevice(double coordinate, int devicePixels, int windowUnits) {
+  return windowUnits > 0 ? coordinate * devicePixels / windowUnits : coordinate;
 }
+double deviceX(double x) { return toDevice(x, g_window->framebufferWidth, g_window->windowWidth); }
 double deviceY(double y) {
-  const AppWindow::State& window = *g_window;
-  return window.windowHeight > 0 ? y * window.framebufferHeight / window.windowHeight : y;
+  return toDevice(y, g_window->framebufferHeight, g_window->windowHeight);
 }
 
 void onCursorPos(GLFWwindow*, double x, double y) {
@@ -201,10 +201,27 @@ void onWindowSize(GLFWwindow*, int width, int height) {
   g_window->windowHeight = height;
 }
 
+// OpenGL shrinks a larger viewport to its limit without a word, which leaves the picture
+// scaled and out of place.
+void warnOnceIfTooLargeToDraw(AppWindow::State& window) {
+  const ViewportLimit limit = window.viewportLimit;
+  if (window.warnedTooLarge ||
+      (window.framebufferWidth <= limit.width && window.framebufferHeight <= limit.height)) {
+    return;
+  }
+  window.warnedTooLarge = true;
+  log(LogLevel::Warning, "runApp : - the window (" + std::to_string(window.framebufferWidth) +
+                             " x " + std::to_string(window.framebufferHeight) +
+                             " pixels) is larger than OpenGL can draw into (" +
+                             std::to_string(limit.width) + " x " + std::to_string(limit.height) +
+                             "), so it is not drawn as it should be -");
+}
+
 void onFramebufferSize(GLFWwindow*, int width, int height) {
   if (g_window == nullptr) return;
   g_window->framebufferWidth = width;
   g_window->framebufferHeight = height;
+  warnOnceIfTooLargeToDraw(*g_window);
   if (g_run.input) g_run.input->resized(width, height);
 }
 
@@ -279,22 +296,6 @@ void checkGlErrors(bool firstFrame) {
   log(LogLevel::Error, "runApp : - OpenGL reported " + errors + " -");
 }
 
-// OpenGL shrinks a larger viewport to its limit without a word, which leaves the picture
-// scaled and out of place.
-void warnOnceIfTooLargeToDraw(AppWindow::State& window) {
-  const ViewportLimit limit = window.viewportLimit;
-  if (window.warnedTooLarge ||
-      (window.framebufferWidth <= limit.width && window.framebufferHeight <= limit.height)) {
-    return;
-  }
-  window.warnedTooLarge = true;
-  log(LogLevel::Warning, "runApp : - the window (" + std::to_string(window.framebufferWidth) +
-                             " x " + std::to_string(window.framebufferHeight) +
-                             " pixels) is larger than OpenGL can draw into (" +
-                             std::to_string(limit.width) + " x " + std::to_string(limit.height) +
-                             "), so it is not drawn as it should be -");
-}
-
 [[noreturn]] void failToOpen(const std::string& why) {
   log(LogLevel::FatalError, "setupOpenGL : - " + why + " -");
   std::exit(1);
@@ -357,10 +358,9 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   // Asked for or not, a driver may hand out a context without what the renderer draws with
   // (a core profile, say), and every frame would then be black.
   if (const std::string missing = missingGlFeatures(); !missing.empty()) {
-    log(LogLevel::FatalError, "setupOpenGL : - the renderer needs " + missing + " -");
     keepLoadedLibrariesUntilExit();
     state.close();
-    std::exit(1);
+    failToOpen("the renderer needs " + missing);
   }
   state.viewportLimit = maxViewport();
 
@@ -396,9 +396,9 @@ void runApp(std::unique_ptr<BaseApp> app) {
   running.setup();
   running.update();
   FramePacer pacer(refreshRate());
+  warnOnceIfTooLargeToDraw(window);
   for (bool firstFrame = true;; firstFrame = false) {
     running.update();
-    warnOnceIfTooLargeToDraw(window);
     // The projection spans the framebuffer exactly, in logical pixels.
     window.canvas->beginFrame({window.framebufferWidth, window.framebufferHeight,
                                static_cast<float>(window.framebufferWidth) / window.contentScale,
