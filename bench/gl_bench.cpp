@@ -25,7 +25,7 @@
 #include "immediate_renderer.h"
 #include "ballpit/platform/app_window.h"
 #include "ballpit/platform/canvas.h"
-#include "ballpit/platform/gl_backend.h"
+#include "platform/gl_backend.h"
 #include "ballpit/platform/graphics.h"
 #include "scene.h"
 #include "x_server.h"

@@ -11,7 +11,7 @@ using GlyphRows = std::array<std::uint8_t, FONT_GLYPH_ROWS>;
 // X11 misc-fixed 8x13 from Debian's xfonts-base; its notice: "Public domain font.  Share and
 // enjoy."
 constexpr GlyphRows GLYPHS[] = {
-#include "ballpit/platform/bitmap_font_glyphs.inc"
+#include "bitmap_font_glyphs.inc"
 };
 
 static_assert(std::size(GLYPHS) == FONT_LAST_CHAR - FONT_FIRST_CHAR + 1);

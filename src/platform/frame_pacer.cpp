@@ -1,5 +1,5 @@
 // When the next frame starts.
-#include "ballpit/platform/frame_pacer.h"
+#include "frame_pacer.h"
 
 #include <limits>
 

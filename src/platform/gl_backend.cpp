@@ -1,5 +1,5 @@
 // The OpenGL side of drawing. The only file that includes GL headers.
-#include "ballpit/platform/gl_backend.h"
+#include "gl_backend.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>

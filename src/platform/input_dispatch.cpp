@@ -1,5 +1,5 @@
 // The input rules, kept free of the windowing library.
-#include "ballpit/platform/input_dispatch.h"
+#include "input_dispatch.h"
 
 #include <cmath>
 #include <utility>

@@ -1,5 +1,5 @@
 // The window's icon: the pixels tools/make_icon drew at build time, handed to GLFW.
-#include "ballpit/platform/window_icon.h"
+#include "window_icon.h"
 
 #include <array>
 #include <cstddef>

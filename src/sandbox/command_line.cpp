@@ -1,5 +1,5 @@
 // The usage text and the handling of --help and --version.
-#include "sandbox/command_line.h"
+#include "command_line.h"
 
 #include "ballpit/version.h"
 

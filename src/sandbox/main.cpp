@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ballpit/platform/app_window.h"
-#include "sandbox/command_line.h"
-#include "sandbox/sandbox_app.h"
+#include "command_line.h"
+#include "sandbox_app.h"
 
 int main(int argc, char** argv) {
   // Options are answered before anything opens; without any the sandbox starts as always.

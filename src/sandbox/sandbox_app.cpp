@@ -1,5 +1,5 @@
 // The sandbox application's frame callbacks and key handling.
-#include "sandbox/sandbox_app.h"
+#include "sandbox_app.h"
 
 #include "ballpit/platform/app_window.h"
 #include "ballpit/platform/graphics.h"

@@ -13,7 +13,7 @@
 #include "draw_support.h"
 #include "null_backend.h"
 #include "ballpit/platform/graphics.h"
-#include "ballpit/platform/recording_backend.h"
+#include "ballpit/testing/recording_backend.h"
 
 // Counts heap allocations made on this thread while counting is switched on, so a test can
 // show that a steady frame allocates nothing.

@@ -1,5 +1,5 @@
 // When the run loop starts its frames, for swaps that wait for the display and swaps that do not.
-#include "ballpit/platform/frame_pacer.h"
+#include "platform/frame_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The input rules without a window: raw events in, the exact BaseApp calls out.
-#include "ballpit/platform/input_dispatch.h"
+#include "platform/input_dispatch.h"
 
 #include <gtest/gtest.h>
 

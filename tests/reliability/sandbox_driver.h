@@ -12,7 +12,7 @@
 
 #include "log_capture.h"
 #include "ballpit/platform/canvas.h"
-#include "ballpit/platform/input_dispatch.h"
+#include "platform/input_dispatch.h"
 #include "ballpit/platform/render_backend.h"
 #include "sandbox/sandbox_app.h"
 

@@ -14,7 +14,7 @@
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/key_codes.h"
-#include "ballpit/platform/recording_backend.h"
+#include "ballpit/testing/recording_backend.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ballpit/platform/canvas.h"
-#include "ballpit/platform/recording_backend.h"
+#include "ballpit/testing/recording_backend.h"
 
 namespace testsupport {
 

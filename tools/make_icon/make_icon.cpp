@@ -15,7 +15,7 @@
 
 #include "icon_art.h"
 #include "ballpit/platform/canvas.h"
-#include "ballpit/platform/recording_backend.h"
+#include "ballpit/testing/recording_backend.h"
 #include "rasterizer.h"
 
 namespace {

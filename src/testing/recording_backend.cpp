@@ -1,5 +1,5 @@
 // Keeps every frame a canvas hands over, for tests.
-#include "ballpit/platform/recording_backend.h"
+#include "ballpit/testing/recording_backend.h"
 
 namespace platform {
 

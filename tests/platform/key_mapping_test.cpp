@@ -1,5 +1,5 @@
 // The mapping from the windowing library's keys to application key codes.
-#include "ballpit/platform/key_codes.h"
+#include "platform/key_mapping.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "ballpit/platform/key_codes.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,56 @@
 // Maps the windowing library's keys to the key codes that applications receive.
-#include "ballpit/platform/key_codes.h"
+#include "key_mapping.h"
 
 #include <string_view>
 
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "ballpit/platform/key_codes.h"
+
 namespace platform {
+
+// key_mapping.h spells out the library's numbers so that the mapping can be tested without it.
+static_assert(windowing::KEY_UNKNOWN == GLFW_KEY_UNKNOWN);
+static_assert(windowing::KEY_SPACE == GLFW_KEY_SPACE);
+static_assert(windowing::KEY_APOSTROPHE == GLFW_KEY_APOSTROPHE);
+static_assert(windowing::KEY_0 == GLFW_KEY_0 && windowing::KEY_9 == GLFW_KEY_9);
+static_assert(windowing::KEY_A == GLFW_KEY_A && windowing::KEY_Z == GLFW_KEY_Z);
+static_assert(GLFW_KEY_SEMICOLON == ';' && GLFW_KEY_LEFT_BRACKET == '[' &&
+              GLFW_KEY_BACKSLASH == '\\' && GLFW_KEY_RIGHT_BRACKET == ']');
+static_assert(windowing::KEY_GRAVE_ACCENT == GLFW_KEY_GRAVE_ACCENT);
+static_assert(windowing::KEY_WORLD_1 == GLFW_KEY_WORLD_1);
+static_assert(windowing::KEY_WORLD_2 == GLFW_KEY_WORLD_2);
+static_assert(windowing::KEY_ESCAPE == GLFW_KEY_ESCAPE);
+static_assert(windowing::KEY_ENTER == GLFW_KEY_ENTER);
+static_assert(windowing::KEY_TAB == GLFW_KEY_TAB);
+static_assert(windowing::KEY_BACKSPACE == GLFW_KEY_BACKSPACE);
+static_assert(windowing::KEY_INSERT == GLFW_KEY_INSERT);
+static_assert(windowing::KEY_DELETE == GLFW_KEY_DELETE);
+static_assert(windowing::KEY_RIGHT == GLFW_KEY_RIGHT);
+static_assert(windowing::KEY_LEFT == GLFW_KEY_LEFT);
+static_assert(windowing::KEY_DOWN == GLFW_KEY_DOWN);
+static_assert(windowing::KEY_UP == GLFW_KEY_UP);
+static_assert(windowing::KEY_PAGE_UP == GLFW_KEY_PAGE_UP);
+static_assert(windowing::KEY_PAGE_DOWN == GLFW_KEY_PAGE_DOWN);
+static_assert(windowing::KEY_HOME == GLFW_KEY_HOME);
+static_assert(windowing::KEY_END == GLFW_KEY_END);
+static_assert(windowing::KEY_CAPS_LOCK == GLFW_KEY_CAPS_LOCK);
+static_assert(windowing::KEY_F1 == GLFW_KEY_F1 && windowing::KEY_F12 == GLFW_KEY_F12);
+static_assert(windowing::KEY_F13 == GLFW_KEY_F13);
+static_assert(windowing::KEY_KP_0 == GLFW_KEY_KP_0 && windowing::KEY_KP_9 == GLFW_KEY_KP_9);
+static_assert(windowing::KEY_KP_DECIMAL == GLFW_KEY_KP_DECIMAL);
+static_assert(windowing::KEY_KP_DIVIDE == GLFW_KEY_KP_DIVIDE);
+static_assert(windowing::KEY_KP_MULTIPLY == GLFW_KEY_KP_MULTIPLY);
+static_assert(windowing::KEY_KP_SUBTRACT == GLFW_KEY_KP_SUBTRACT);
+static_assert(windowing::KEY_KP_ADD == GLFW_KEY_KP_ADD);
+static_assert(windowing::KEY_KP_ENTER == GLFW_KEY_KP_ENTER);
+static_assert(windowing::KEY_KP_EQUAL == GLFW_KEY_KP_EQUAL);
+static_assert(windowing::KEY_LEFT_SHIFT == GLFW_KEY_LEFT_SHIFT);
+static_assert(windowing::KEY_MENU == GLFW_KEY_MENU);
+static_assert(windowing::MOD_SHIFT == GLFW_MOD_SHIFT);
+static_assert(windowing::MOD_CONTROL == GLFW_MOD_CONTROL);
+static_assert(windowing::MOD_ALT == GLFW_MOD_ALT);
 namespace {
 
 namespace wk = windowing;
