@@ -6,7 +6,7 @@
 // at the same rate. Mouse releases add circles, arrow keys and backspace act on release,
 // Escape quits.
 // WM_CLASS "ballpit_plain". Prints nothing.
-#include "app_window_hints.h"
+#include "platform/window_hints.h"
 
 #include <cmath>
 
@@ -55,7 +55,7 @@ void onMouseButton(GLFWwindow* window, int button, int action, int) {
 
 int main() {
   if (glfwInit() != GLFW_TRUE) return 1;
-  bench::appWindowHints("ballpit_plain");
+  platform::applyWindowHints("ballpit_plain");
   GLFWwindow* window = glfwCreateWindow(WIDTH, HEIGHT, "", nullptr, nullptr);
   if (window == nullptr) {
     glfwTerminate();

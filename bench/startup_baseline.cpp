@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "app_window_hints.h"
+#include "platform/window_hints.h"
 #include "plain_pacing.h"
 #include "startup_colours.h"
 
@@ -29,7 +29,7 @@ void runPaced(GLFWwindow* window) {
 int main(int argc, char** argv) {
   const bool paced = argc > 1 && std::strcmp(argv[1], "--paced") == 0;
   if (glfwInit() != GLFW_TRUE) return 1;
-  bench::appWindowHints("ballpit_baseline");
+  platform::applyWindowHints("ballpit_baseline");
   GLFWwindow* window = glfwCreateWindow(1024, 768, "", nullptr, nullptr);
   if (window == nullptr) {
     glfwTerminate();

@@ -24,6 +24,7 @@
 #include "key_mapping.h"
 #include "ballpit/platform/log.h"
 #include "ballpit/platform/random.h"
+#include "window_hints.h"
 #include "window_icon.h"
 
 namespace platform {
@@ -274,25 +275,7 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   if (mode != 0) log(LogLevel::Error, "setupOpenGL : - only mode 0 (a plain window) exists -");
   if (glfwInit() != GLFW_TRUE) failToOpen("cannot start the windowing library");
 
-  glfwDefaultWindowHints();
-  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-  glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
-  glfwWindowHint(GLFW_RED_BITS, 8);
-  glfwWindowHint(GLFW_GREEN_BITS, 8);
-  glfwWindowHint(GLFW_BLUE_BITS, 8);
-  glfwWindowHint(GLFW_ALPHA_BITS, 8);
-  // Drawing is 2-D in order: no depth or stencil buffer to allocate or clear.
-  glfwWindowHint(GLFW_DEPTH_BITS, 0);
-  glfwWindowHint(GLFW_STENCIL_BITS, 0);
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, GL_NEEDED_MAJOR);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, GL_NEEDED_MINOR);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
-  // width x height are logical pixels: on a display of content scale s the window opens at
-  // s times that many device pixels.
-  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-  glfwWindowHintString(GLFW_X11_CLASS_NAME, "ballpit");
-  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "ballpit");
+  applyWindowHints("ballpit");
 
   // Why a window cannot be opened (no such context, say) goes into the one fatal line.
   glfwSetErrorCallback(nullptr);
