@@ -17,13 +17,14 @@
 #include <GLFW/glfw3.h>
 
 #include "ballpit/platform/canvas.h"
-#include "frame_pacer.h"
-#include "gl_backend.h"
 #include "ballpit/platform/graphics.h"
-#include "input_dispatch.h"
-#include "key_mapping.h"
 #include "ballpit/platform/log.h"
 #include "ballpit/platform/random.h"
+#include "frame_loop.h"
+#include "frame_pacer.h"
+#include "gl_backend.h"
+#include "input_dispatch.h"
+#include "key_mapping.h"
 #include "window_hints.h"
 #include "window_icon.h"
 
@@ -255,6 +256,40 @@ void checkGlErrors(bool firstFrame) {
   log(LogLevel::Error, "runApp : - OpenGL reported " + errors + " -");
 }
 
+// The window as the frame loop sees it: frames fill the framebuffer, the swap shows them, and
+// the library's events reach the dispatch through the callbacks.
+class WindowHost final : public FrameHost {
+ public:
+  WindowHost(AppWindow::State& window, FramePacer pacer) : window_(window), pacer_(pacer) {}
+
+  FrameSetup frameSetup() override {
+    // The projection spans the framebuffer exactly, in logical pixels.
+    return {window_.framebufferWidth,
+            window_.framebufferHeight,
+            static_cast<float>(window_.framebufferWidth) / window_.contentScale,
+            static_cast<float>(window_.framebufferHeight) / window_.contentScale,
+            getBackground(),
+            window_.contentScale};
+  }
+
+  void present() override {
+    glfwSwapBuffers(window_.window);
+    checkGlErrors(firstFrame_);
+    firstFrame_ = false;
+  }
+
+  void pollEvents() override { glfwPollEvents(); }
+
+  // Each frame is one fixed step, so frames must come at the display's rate even where the
+  // swap does not wait for it.
+  void waitForNextFrame() override { handleEventsUntil(pacer_.nextFrameAt(glfwGetTime())); }
+
+ private:
+  AppWindow::State& window_;
+  FramePacer pacer_;
+  bool firstFrame_ = true;
+};
+
 [[noreturn]] void failToOpen(const std::string& why) {
   log(LogLevel::FatalError, "setupOpenGL : - " + why + " -");
   std::exit(1);
@@ -333,28 +368,11 @@ void runApp(std::unique_ptr<BaseApp> app) {
   g_run.input->cursorPlaced(deviceX(cursorX), deviceY(cursorY));
   seedRandom();
 
-  BaseApp& running = *g_run.app;
-  running.setup();
-  running.update();
-  FramePacer pacer(refreshRate());
+  FrameLoop loop(*g_run.app, *g_run.input, *window.canvas);
+  loop.start();
+  WindowHost host(window, FramePacer(refreshRate()));
   warnOnceIfTooLargeToDraw(window);
-  for (bool firstFrame = true;; firstFrame = false) {
-    running.update();
-    // The projection spans the framebuffer exactly, in logical pixels.
-    window.canvas->beginFrame({window.framebufferWidth, window.framebufferHeight,
-                               static_cast<float>(window.framebufferWidth) / window.contentScale,
-                               static_cast<float>(window.framebufferHeight) / window.contentScale,
-                               getBackground(), window.contentScale});
-    running.draw();
-    window.canvas->endFrame();
-    glfwSwapBuffers(window.window);
-    checkGlErrors(firstFrame);
-    glfwPollEvents();
-    g_run.input->pollFinished();
-    // Each frame is one fixed step, so frames must come at the display's rate even where
-    // the swap does not wait for it.
-    handleEventsUntil(pacer.nextFrameAt(glfwGetTime()));
-    if (g_run.input->quitting()) break;
+  while (loop.runPass(host)) {
   }
   shutDown();
   std::exit(0);

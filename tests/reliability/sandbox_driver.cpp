@@ -150,12 +150,12 @@ SandboxDriver::SandboxDriver(unsigned seed) {
   platform::seedRandom(seed);
   app_ = std::make_unique<SandboxApp>();
   input_ = std::make_unique<platform::InputDispatch>(*app_);
-  app_->setup();
-  // The run loop's first update, before the first frame.
-  app_->update();
+  loop_ = std::make_unique<platform::FrameLoop>(*app_, *input_, canvas_);
+  loop_->start();
 }
 
 SandboxDriver::~SandboxDriver() {
+  loop_.reset();
   input_.reset();
   app_.reset();
   platform::setCurrentCanvas(nullptr);
@@ -179,38 +179,32 @@ void SandboxDriver::apply(const Event& e) {
     case Kind::KeyPressed: input.key(e.code, platform::KeyAction::Press, e.code); break;
     case Kind::KeyReleased: input.key(e.code, platform::KeyAction::Release, e.code); break;
     case Kind::Resized: input.resized(e.x, e.y); break;
-    case Kind::Frame: {
-      // The events since the last frame were that frame's poll, after which the loop ends
-      // if they quit it.
-      if (frames_ > 0) {
-        input.pollFinished();
-        if (input.quitting()) break;
-      }
-      SandboxApp& app = *app_;
-      app.update();
-      const int width = platform::getWidth();
-      const int height = platform::getHeight();
-      canvas_.beginFrame({width, height, static_cast<float>(width), static_cast<float>(height),
-                          platform::getBackground()});
-      app.draw();
-      canvas_.endFrame();
-      ++frames_;
-      frameProblem_.clear();
-      if (!backend_.allFinite) frameProblem_ += "a vertex that is not finite was drawn\n";
-      // The font's cells span rows baseline - 11 to baseline + 2, and vertices lie on pixel
-      // edges, so a baseline at height - 20 keeps the line within these bounds.
-      const auto h = static_cast<float>(height);
-      if (!backend_.anyWhite) {
-        frameProblem_ += "no instruction line\n";
-      } else if (backend_.whiteTop < h - 31 || backend_.whiteBottom > h - 17 ||
-                 backend_.whiteLeft < 20) {
-        frameProblem_ += "the instruction line spans x " + std::to_string(backend_.whiteLeft) +
-                         ", y " + std::to_string(backend_.whiteTop) + " to " +
-                         std::to_string(backend_.whiteBottom) + " in a view " +
-                         std::to_string(height) + " high\n";
-      }
-      break;
-    }
+    case Kind::Frame: loop_->runPass(*this); break;
+  }
+}
+
+platform::FrameSetup SandboxDriver::frameSetup() {
+  const int width = platform::getWidth();
+  const int height = platform::getHeight();
+  return {width, height, static_cast<float>(width), static_cast<float>(height),
+          platform::getBackground()};
+}
+
+// The frame has gone through the canvas to the checking backend.
+void SandboxDriver::present() {
+  frameProblem_.clear();
+  if (!backend_.allFinite) frameProblem_ += "a vertex that is not finite was drawn\n";
+  // The font's cells span rows baseline - 11 to baseline + 2, and vertices lie on pixel
+  // edges, so a baseline at height - 20 keeps the line within these bounds.
+  const auto h = static_cast<float>(platform::getHeight());
+  if (!backend_.anyWhite) {
+    frameProblem_ += "no instruction line\n";
+  } else if (backend_.whiteTop < h - 31 || backend_.whiteBottom > h - 17 ||
+             backend_.whiteLeft < 20) {
+    frameProblem_ += "the instruction line spans x " + std::to_string(backend_.whiteLeft) +
+                     ", y " + std::to_string(backend_.whiteTop) + " to " +
+                     std::to_string(backend_.whiteBottom) + " in a view " +
+                     std::to_string(platform::getHeight()) + " high\n";
   }
 }
 

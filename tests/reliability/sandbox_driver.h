@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
 #include "ballpit/platform/canvas.h"
-#include "platform/input_dispatch.h"
 #include "ballpit/platform/render_backend.h"
+#include "log_capture.h"
+#include "platform/frame_loop.h"
+#include "platform/input_dispatch.h"
 #include "sandbox/sandbox_app.h"
 
 namespace reliability {
@@ -29,7 +30,7 @@ struct Event {
     KeyPressed,     // code, as the key's own identity too
     KeyReleased,    // code
     Resized,        // x = width, y = height (window pixels)
-    Frame,          // the loop's next pass: end of the poll, update, draw into a frame
+    Frame,          // the loop's next pass: the end of the poll, update, draw into a frame
   };
   Kind kind = Kind::Frame;
   int x = 0;
@@ -69,10 +70,11 @@ class CheckingBackend final : public platform::RenderBackend {
   float whiteLeft = 0, whiteTop = 0, whiteRight = 0, whiteBottom = 0;
 };
 
-// Owns one SandboxApp set up on a 1024 x 768 view as runApp sets it up (setup, then one
-// update), with the process-wide drawing, view size, random generator and log sink pointed
-// at this driver while it lives (so one at a time).
-class SandboxDriver {
+// Owns one SandboxApp set up on a 1024 x 768 view and run by the platform's own frame loop,
+// with the process-wide drawing, view size, random generator and log sink pointed at this
+// driver while it lives (so one at a time). Events go to the input rules as they come, so all
+// of those between two frames count as that poll's.
+class SandboxDriver : private platform::FrameHost {
  public:
   explicit SandboxDriver(unsigned seed = 1);
   ~SandboxDriver();
@@ -92,15 +94,20 @@ class SandboxDriver {
   std::string problems();
 
   SandboxApp& app() { return *app_; }
-  std::size_t framesDrawn() const { return frames_; }
+  std::size_t framesDrawn() const { return static_cast<std::size_t>(loop_->framesShown()); }
 
  private:
+  platform::FrameSetup frameSetup() override;
+  void present() override;
+  void pollEvents() override {}
+  void waitForNextFrame() override {}
+
   CheckingBackend backend_;
   platform::Canvas canvas_{backend_};
   testsupport::LogCapture log_;
   std::unique_ptr<SandboxApp> app_;
   std::unique_ptr<platform::InputDispatch> input_;
-  std::size_t frames_ = 0;
+  std::unique_ptr<platform::FrameLoop> loop_;
   std::string frameProblem_;
   std::vector<const b2Body*> bodies_;  // reused by problems()
 };

@@ -1,0 +1,30 @@
+// The one order of a pass of the run loop.
+#include "frame_loop.h"
+
+namespace platform {
+
+FrameLoop::FrameLoop(BaseApp& app, InputDispatch& input, Canvas& canvas)
+    : app_(app), input_(input), canvas_(canvas) {}
+
+void FrameLoop::start() {
+  app_.setup();
+  app_.update();
+}
+
+bool FrameLoop::runPass(FrameHost& host) {
+  if (framesShown_ > 0) {
+    host.pollEvents();
+    input_.pollFinished();
+    if (!input_.quitting()) host.waitForNextFrame();
+    if (input_.quitting()) return false;
+  }
+  app_.update();
+  canvas_.beginFrame(host.frameSetup());
+  app_.draw();
+  canvas_.endFrame();
+  host.present();
+  ++framesShown_;
+  return true;
+}
+
+}  // namespace platform
