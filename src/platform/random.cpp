@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// randomFromSample divides by 2^31, one past glibc's largest rand(): with another RAND_MAX a
+// seed would replay other numbers, or numbers past `high`.
+static_assert(RAND_MAX == 2147483647, "rand() must span 0 to 2^31 - 1");
+
 float random(float max) { return random(0.0f, max); }
 
 float random(float low, float high) {
