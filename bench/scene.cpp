@@ -3,13 +3,13 @@
 
 #include <random>
 
-#include "ballpit/physics/physics_circle.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/random.h"
 
 namespace bench {
 namespace {
 
+// The sandbox's circles as the bare world builds them by hand.
 constexpr float BOUNCE = 0.9f;
 constexpr float FRICTION = 1.0f;
 constexpr float PX_PER_R = 20.0f;
@@ -32,11 +32,10 @@ void mix(std::uint64_t& hash, const void* data, std::size_t size) {
 
 }  // namespace
 
-void addCircle(SandboxApp& app, const Spawn& spawn) {
-  PhysicsCircle circle;
-  circle.setPhysics(spawn.r, BOUNCE, FRICTION);
-  circle.setup(app.box2d.getWorld(), spawn.xPx, spawn.yPx, spawn.r * PX_PER_R);
-  app.circles.push_back(circle);
+void addCircle(SandboxApp& app, const Spawn& spawn) { app.addCircle(spawn.xPx, spawn.yPx, spawn.r); }
+
+platform::FrameSetup NullHost::frameSetup() {
+  return {WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT, platform::getBackground()};
 }
 
 std::vector<SceneSpec> standardScenes() {
@@ -54,19 +53,25 @@ AppScene::AppScene(const SceneSpec& spec) {
   platform::seedRandom(spec.seed);
   std::minstd_rand pointer(spec.seed);
 
-  app.setup();
-  // runApp's update before the loop, then the first frame's; clicks arrive only after it.
-  app.update();
-  app.update();
+  loop_.start();
+  // Clicks reach the app only once the first frame has been shown.
+  runFrame();
   app.circles.reserve(static_cast<std::size_t>(spec.circles));
   spawns.reserve(static_cast<std::size_t>(spec.circles));
   for (int i = 0; i < spec.circles; ++i) {
     const float r = spec.smallOnly ? 1.0f : platform::random(1, 5);
     spawns.push_back(pointerFor(r, pointer));
     addCircle(app, spawns.back());
-    app.update();
+    runFrame();
   }
-  for (int i = 0; i < spec.settleFrames; ++i) app.update();
+  for (int i = 0; i < spec.settleFrames; ++i) runFrame();
+}
+
+void AppScene::runFrame() {
+  platform::Canvas* const previous = platform::currentCanvas();
+  platform::setCurrentCanvas(&canvas_);
+  loop_.runPass(host_);
+  platform::setCurrentCanvas(previous);
 }
 
 BareScene::BareScene(const std::vector<Spawn>& spawns, int settleFrames)

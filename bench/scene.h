@@ -9,6 +9,10 @@
 
 #include <box2d/box2d.h>
 
+#include "ballpit/platform/canvas.h"
+#include "null_backend.h"
+#include "platform/frame_loop.h"
+#include "platform/input_dispatch.h"
 #include "sandbox/sandbox_app.h"
 
 namespace bench {
@@ -45,17 +49,36 @@ struct Spawn {
 // What mouseReleased appends, for an r already drawn, but without the app's limit on circles.
 void addCircle(SandboxApp& app, const Spawn& spawn);
 
-// The sandbox as the app runs it: SandboxApp::setup, the two updates before the first frame,
-// then per frame one circle appended as mouseReleased does (setPhysics (r, 0.9, 1), setup with
-// radius 20 r) followed by one update, then the settle frames. The spawns are recorded so that
-// BareScene can replay them.
+// A window that shows nothing and delivers no events: the frame loop's host in the scenes.
+class NullHost final : public platform::FrameHost {
+ public:
+  platform::FrameSetup frameSetup() override;
+  void present() override {}
+  void pollEvents() override {}
+  void waitForNextFrame() override {}
+};
+
+// The sandbox as the platform's frame loop runs it, its frames drawn into a canvas that keeps
+// nothing: setup and the update before the first frame, the first frame, then per frame one
+// circle appended as mouseReleased appends it, then the settle frames. The spawns are
+// recorded so that BareScene can replay them.
 struct AppScene {
   explicit AppScene(const SceneSpec& spec);
   AppScene(const AppScene&) = delete;
   AppScene& operator=(const AppScene&) = delete;
 
+  // One more pass of the loop: an update and a frame.
+  void runFrame();
+
   SandboxApp app;
   std::vector<Spawn> spawns;
+
+ private:
+  testsupport::NullBackend backend_;
+  platform::Canvas canvas_{backend_};
+  platform::InputDispatch input_{app};
+  platform::FrameLoop loop_{app, input_, canvas_};
+  NullHost host_;
 };
 
 // The same scene on a b2World made directly with Box2D's own calls: the same gravity, walls,

@@ -55,11 +55,14 @@ void SandboxApp::mousePressed(int, int, int) {}
 
 void SandboxApp::mouseReleased(int x, int y, int) {
   if (circles.size() >= MAX_CIRCLES) return;
+  addCircle(static_cast<float>(x), static_cast<float>(y), platform::random(1, 5));
+}
+
+void SandboxApp::addCircle(float xPx, float yPx, float r) {
   PhysicsCircle circle;
-  const float r = platform::random(1, 5);
   circle.setPhysics(r, 0.9f, 1);
   // setup draws the colour from the generator after r, then makes the body at the pointer.
-  circle.setup(box2d.getWorld(), static_cast<float>(x), static_cast<float>(y), r * 20);
+  circle.setup(box2d.getWorld(), xPx, yPx, r * 20);
   circles.push_back(circle);
 }
 

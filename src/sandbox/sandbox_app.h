@@ -30,8 +30,8 @@ class SandboxApp : public platform::BaseApp {
   void mouseDragged(int x, int y, int button) override;
   void mousePressed(int x, int y, int button) override;
   using platform::BaseApp::mouseReleased;
-  /// Any button drops a circle centred on (x, y): r = random(1, 5) gives density r and a
-  /// radius of 20·r pixels. With MAX_CIRCLES circles in the world it does nothing at all.
+  /// Any button drops a circle centred on (x, y): r = random(1, 5), then addCircle. With
+  /// MAX_CIRCLES circles in the world it does nothing at all.
   void mouseReleased(int x, int y, int button) override;
   void dragEvent(platform::DragInfo info) override;
   void gotMessage(platform::Message message) override;
@@ -43,6 +43,10 @@ class SandboxApp : public platform::BaseApp {
   /// do not), so no burst of input can stall the program or grow its memory without bound.
   /// Releases beyond it are dropped quietly and draw no random numbers.
   static constexpr std::size_t MAX_CIRCLES = 100;
+
+  /// Appends a circle of factor r centred on (xPx, yPx): density r, bounce 0.9, friction 1 and
+  /// a radius of 20·r pixels, its colour drawn from the random generator. No limit applies.
+  void addCircle(float xPx, float yPx, float r);
 
   PhysicsWorld box2d;
   /// Drawn in this order, oldest first.
