@@ -4,13 +4,13 @@
 #include "ballpit/version.h"
 
 std::string_view usageText() {
-  return "Usage: ballpit [--help | --version]\n"
+  return "Usage: ballpit [-h | --help | --version]\n"
          "\n"
          "A 2-D physics sandbox: one window in which circles fall, bounce and pile up\n"
          "against its edges. Circles at rest are drawn paler.\n"
          "\n"
          "Options:\n"
-         "  --help       print this help and exit\n"
+         "  -h, --help   print this help and exit\n"
          "  --version    print the version and exit\n"
          "\n"
          "Controls:\n"
@@ -23,17 +23,21 @@ std::string_view usageText() {
 std::optional<int> handleCommandLine(std::span<const char* const> arguments, std::ostream& out,
                                      std::ostream& err) {
   if (arguments.empty()) return std::nullopt;
-  if (arguments.size() == 1) {
-    const std::string_view argument = arguments[0];
-    if (argument == "--help") {
-      out << usageText();
-      return 0;
-    }
-    if (argument == "--version") {
+  const std::string_view first = arguments[0];
+  const bool known = first == "-h" || first == "--help" || first == "--version";
+  if (known && arguments.size() == 1) {
+    if (first == "--version") {
       out << "ballpit " BALLPIT_VERSION "\n";
-      return 0;
+    } else {
+      out << usageText();
     }
+    return 0;
   }
-  err << usageText();
+  // Name the first argument that makes the line wrong, then show what would be right.
+  const std::string_view wrong = known ? arguments[1] : first;
+  const bool option = !known && wrong.starts_with('-');
+  err << "ballpit: " << (option ? "unknown option" : "unexpected argument") << " '" << wrong
+      << "'\n"
+      << usageText();
   return 2;
 }

@@ -45,16 +45,22 @@ const std::string USAGE(usageText());
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramOptions,
-    testing::Values(Case{{"--version"}, "exit status 0", "ballpit " BALLPIT_VERSION "\n", ""},
-                    Case{{"--help"}, "exit status 0", USAGE, ""},
-                    Case{{"-h"}, "exit status 2", "", USAGE},
-                    Case{{"--help", "--version"}, "exit status 2", "", USAGE},
-                    Case{{""}, "exit status 2", "", USAGE},
-                    Case{{"circles"}, "exit status 2", "", USAGE}));
+    testing::Values(
+        Case{{"--version"}, "exit status 0", "ballpit " BALLPIT_VERSION "\n", ""},
+        Case{{"--help"}, "exit status 0", USAGE, ""},
+        Case{{"-h"}, "exit status 0", USAGE, ""},
+        Case{{"--bogus"}, "exit status 2", "", "ballpit: unknown option '--bogus'\n" + USAGE},
+        Case{{"-x", "--help"}, "exit status 2", "", "ballpit: unknown option '-x'\n" + USAGE},
+        Case{{"--help", "--version"}, "exit status 2", "",
+             "ballpit: unexpected argument '--version'\n" + USAGE},
+        Case{{"--version", "circles"}, "exit status 2", "",
+             "ballpit: unexpected argument 'circles'\n" + USAGE},
+        Case{{""}, "exit status 2", "", "ballpit: unexpected argument ''\n" + USAGE},
+        Case{{"circles"}, "exit status 2", "", "ballpit: unexpected argument 'circles'\n" + USAGE}));
 
 TEST(Usage, NamesEveryControlAndOption) {
-  for (const char* words : {"--help", "--version", "mouse button", "arrow key", "Backspace",
-                            "Escape"}) {
+  for (const char* words : {"-h", "--help", "--version", "mouse button", "arrow key",
+                            "Backspace", "Escape"}) {
     EXPECT_NE(USAGE.find(words), std::string::npos) << words;
   }
 }
