@@ -25,6 +25,8 @@
 namespace bench {
 namespace {
 
+using testsupport::AllocationCount;
+using testsupport::allocationsSoFar;
 using testsupport::NullBackend;
 
 // Frames per run of a step benchmark: a fixed number, so that every run of scripts/bench
@@ -156,13 +158,6 @@ void frameCpuDiscs(benchmark::State& state, int count) {
 // step, which shows what Box2D allocates by itself. Both worlds step once per frame, so they
 // stay in the same state.
 void allocations(benchmark::State& state, SceneSpec spec) {
-  if (!allocationsCounted()) {
-    // A sanitizer owns malloc; the run still shows that the benchmark starts.
-    for (auto _ : state) {
-    }
-    state.SetLabel("allocations are not counted in a sanitizer build");
-    return;
-  }
   ScenePair& pair = cachedPair(spec);
   NullBackend backend;
   platform::Canvas canvas(backend);

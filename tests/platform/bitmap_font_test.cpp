@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "sample_line.h"
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/testing/recording_backend.h"
@@ -25,9 +26,7 @@ using platform::Vertex;
 using Pixel = std::pair<int, int>;  // (column, row)
 using Coverage = std::map<Pixel, int>;  // how many triangles paint each pixel
 
-constexpr std::string_view INSTRUCTIONS =
-    "Press arrow keys to change gravity direction, click to add circles, press backspace to "
-    "delete";
+using platformtest::SAMPLE_LINE;
 
 // Which pixels the triangles paint, sampled at pixel centres with a tie rule that gives a
 // centre on an edge shared by two triangles to exactly one of them (as a GPU does).
@@ -131,12 +130,12 @@ TEST(BitmapFont, RunsCoverExactlyTheSetBits) {
   }
 }
 
-TEST_F(BitmapFontTest, InstructionLinePaintsExactlyItsGlyphPixels) {
+TEST_F(BitmapFontTest, ALinePaintsExactlyItsGlyphPixels) {
   constexpr int h = 768;
-  const std::vector<Vertex> vertices = draw(INSTRUCTIONS, 20, h - 20);
+  const std::vector<Vertex> vertices = draw(SAMPLE_LINE, 20, h - 20);
   const std::vector<Pixel> painted = paintedOnce(rasterize(vertices));
   ASSERT_FALSE(painted.empty());
-  EXPECT_EQ(painted, glyphPixels(INSTRUCTIONS, 20, h - 20));
+  EXPECT_EQ(painted, glyphPixels(SAMPLE_LINE, 20, h - 20));
 
   for (const auto& [column, row] : painted) {
     ASSERT_GE(column, 20);
@@ -144,14 +143,14 @@ TEST_F(BitmapFontTest, InstructionLinePaintsExactlyItsGlyphPixels) {
     ASSERT_GE(row, h - 31);
     ASSERT_LE(row, h - 18);
   }
-  // The line reaches both ends of its 93 cells: 'P' starts in the first column of its cell,
-  // and the final 'e' ends in the seventh of the last one.
+  // The line reaches both ends of its 93 cells: 'P' starts in the second column of its cell,
+  // and the final '9' ends in the seventh of the last one.
   EXPECT_EQ(std::min_element(painted.begin(), painted.end())->first, 21);
   EXPECT_EQ(std::max_element(painted.begin(), painted.end())->first, 762);
 
   // One quad per run is fewer vertices than one per pixel, for the same pixels.
   std::size_t runs = 0;
-  for (const char c : INSTRUCTIONS) {
+  for (const char c : SAMPLE_LINE) {
     for (const std::uint8_t row : platform::fontGlyph(c)) {
       platform::forEachGlyphRun(row, [&](int, int) { ++runs; });
     }
@@ -239,7 +238,7 @@ TEST_F(BitmapFontTest, OnAScaledDisplayEachGlyphPixelIsAWholeBlockOfDevicePixels
     canvas.beginFrame({static_cast<int>(1024 * c.scale), static_cast<int>(768 * c.scale), 1024,
                        768, platform::Color(0, 0, 0, 255), c.scale});
     platform::setColor(255);
-    platform::drawBitmapString(INSTRUCTIONS, c.x, c.y);
+    platform::drawBitmapString(SAMPLE_LINE, c.x, c.y);
     canvas.endFrame();
     std::vector<Vertex> device = RecordingBackend::allVertices(rec.frames().back());
     for (Vertex& v : device) {
@@ -247,7 +246,7 @@ TEST_F(BitmapFontTest, OnAScaledDisplayEachGlyphPixelIsAWholeBlockOfDevicePixels
       v.y *= c.scale;
     }
     const std::vector<Pixel> painted = paintedOnce(rasterize(device));
-    EXPECT_EQ(painted, blockPixels(INSTRUCTIONS, 20, 748, c.block, c.deviceX, c.deviceBaseline));
+    EXPECT_EQ(painted, blockPixels(SAMPLE_LINE, 20, 748, c.block, c.deviceX, c.deviceBaseline));
   }
   EXPECT_EQ(platform::fontBlockPixels(0.5f), 1) << "never less than a device pixel";
 }

@@ -4,31 +4,14 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstdlib>
-#include <new>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "draw_support.h"
-#include "null_backend.h"
+#include "sample_line.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/testing/recording_backend.h"
-
-// Counts heap allocations made on this thread while counting is switched on, so a test can
-// show that a steady frame allocates nothing.
-namespace {
-thread_local bool t_countAllocations = false;
-thread_local int t_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (t_countAllocations) ++t_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -37,9 +20,7 @@ using platform::Color;
 using platform::RecordingBackend;
 using platform::Vertex;
 
-constexpr const char* INSTRUCTIONS =
-    "Press arrow keys to change gravity direction, click to add circles, press backspace to "
-    "delete";
+using platformtest::SAMPLE_LINE;
 constexpr std::size_t DISC = Canvas::CIRCLE_VERTICES;
 
 class CanvasTest : public ::testing::Test {
@@ -62,8 +43,8 @@ void expectNear(const Vertex& v, float x, float y, const std::string& what) {
 
 void currentCanvasTriangle() { platform::currentCanvas()->triangle({0, 0}, {1, 0}, {0, 1}); }
 
-// Draws `discs` discs, every other one with a resting circle's overlay, and the instruction
-// line in one frame.
+// Draws `discs` discs, every other one with a resting circle's overlay, and a line of text in
+// one frame.
 void drawScene(Canvas& canvas, int discs) {
   canvas.beginFrame({1024, 768, 1024, 768});
   for (int i = 0; i < discs; ++i) {
@@ -79,13 +60,13 @@ void drawScene(Canvas& canvas, int discs) {
     }
   }
   platform::setColor(255);
-  platform::drawBitmapString(INSTRUCTIONS, 20, 748);
+  platform::drawBitmapString(SAMPLE_LINE, 20, 748);
   canvas.endFrame();
 }
 
 TEST_F(CanvasTest, OneOpaqueDrawCallPerFrameWhateverTheNumberOfDiscsAndOverlays) {
   begin();
-  platform::drawBitmapString(INSTRUCTIONS, 20, 748);
+  platform::drawBitmapString(SAMPLE_LINE, 20, 748);
   canvas.endFrame();
   const std::size_t textVertices = canvas.lastFrameStats().vertices;
   ASSERT_GT(textVertices, 0u);
@@ -344,7 +325,7 @@ TEST_F(CanvasTest, EveryTriangleHasOneColour) {
   currentCanvasTriangle();
   platform::disableAlphaBlending();
   platform::setColor(255);
-  platform::drawBitmapString(INSTRUCTIONS, 20, 748);
+  platform::drawBitmapString(SAMPLE_LINE, 20, 748);
   canvas.endFrame();
   const std::vector<Vertex> v = lastVertices();
   ASSERT_EQ(v.size() % 3, 0u);
@@ -463,41 +444,6 @@ TEST_F(CanvasTest, WithoutACurrentCanvasTheCallsDoNothing) {
   platform::circle(0, 0, 1);
   canvas.endFrame();
   expectNear(lastVertices()[0], 0, 0, "centre, untranslated");
-}
-
-TEST_F(CanvasTest, SteadyFrameAllocatesNothing) {
-  // A backend that keeps nothing, so only the canvas can allocate.
-  testsupport::NullBackend backend;
-  Canvas steady(backend);
-  platform::setCurrentCanvas(&steady);
-  auto frame = [&] {
-    steady.beginFrame({1024, 768, 1024, 768});
-    for (int i = 0; i < 2000; ++i) {
-      platform::pushMatrix();
-      platform::translate(static_cast<float>(i), 100);
-      platform::rotate(30);
-      platform::setColor(0, 255, i % 256);
-      platform::circle(0, 0, 20);
-      platform::pushStyle();
-      platform::enableAlphaBlending();
-      platform::setColor(Color(255), 100);
-      platform::circle(0, 0, 20);  // folded into the disc
-      if (i % 4 == 0) platform::circle(0, 0, 10);  // kept, translucent
-      platform::popStyle();
-      platform::popMatrix();
-    }
-    platform::setColor(255);
-    platform::drawBitmapString(INSTRUCTIONS, 20, 748);
-    steady.endFrame();
-  };
-  frame();  // the first frame may grow the batch
-  t_allocations = 0;
-  t_countAllocations = true;
-  frame();
-  t_countAllocations = false;
-  EXPECT_EQ(t_allocations, 0);
-  EXPECT_GT(steady.lastFrameStats().vertices, 2500 * DISC) << "the frame did draw";
-  EXPECT_EQ(steady.lastFrameStats().blendedDrawCalls, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The counting allocator: glibc's own allocator behind malloc, calloc, realloc and the
-// aligned forms, each call counted first. C++ new goes through malloc in libstdc++, so it is
-// counted too.
+// The counting allocator. Ordinarily glibc's own allocator sits behind malloc, calloc, realloc
+// and the aligned forms, each call counted first; C++ new goes through malloc in libstdc++, so
+// it is counted too. A sanitizer brings its own malloc, which must stay in place: there its
+// allocation hook counts instead, called for every allocation, C++ new included.
 #include "alloc_counter.h"
 
 #include <atomic>
@@ -10,29 +11,10 @@
 
 #include "sanitizers.h"
 
-// A sanitizer's own allocator sits behind malloc; wrapping glibc's would bypass it.
-#define BALLPIT_COUNT_ALLOCATIONS (!BALLPIT_SANITIZER_ALLOCATOR)
-
 namespace {
 
 std::atomic<std::uint64_t> g_calls{0};
 std::atomic<std::uint64_t> g_bytes{0};
-
-}  // namespace
-
-namespace bench {
-
-bool allocationsCounted() { return BALLPIT_COUNT_ALLOCATIONS != 0; }
-
-AllocationCount allocationsSoFar() {
-  return {g_calls.load(std::memory_order_relaxed), g_bytes.load(std::memory_order_relaxed)};
-}
-
-}  // namespace bench
-
-#if BALLPIT_COUNT_ALLOCATIONS
-
-namespace {
 
 void count(std::size_t bytes) noexcept {
   g_calls.fetch_add(1, std::memory_order_relaxed);
@@ -40,6 +22,21 @@ void count(std::size_t bytes) noexcept {
 }
 
 }  // namespace
+
+namespace testsupport {
+
+AllocationCount allocationsSoFar() {
+  return {g_calls.load(std::memory_order_relaxed), g_bytes.load(std::memory_order_relaxed)};
+}
+
+}  // namespace testsupport
+
+#if BALLPIT_SANITIZER_ALLOCATOR
+
+// The sanitizer runtime calls this after each allocation it makes for the program.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t size) { count(size); }
+
+#else
 
 // glibc's allocator under its own names; the public ones below replace it for the process.
 extern "C" {

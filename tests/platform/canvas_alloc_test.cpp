@@ -1,0 +1,67 @@
+// The canvas's steady frame on the heap: in a binary of its own, since counting allocations
+// takes over the process's allocator.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "alloc_counter.h"
+#include "null_backend.h"
+#include "sample_line.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/graphics.h"
+
+namespace {
+
+using platform::Canvas;
+using platform::Color;
+using testsupport::AllocationCount;
+using testsupport::allocationsSoFar;
+
+// Else a steady frame would show no allocations whether it made any or not.
+TEST(CanvasAllocations, TheCounterSeesTheHeap) {
+  const AllocationCount before = allocationsSoFar();
+  const std::string copy(platformtest::SAMPLE_LINE);  // longer than a string holds inline
+  const AllocationCount after = allocationsSoFar();
+  EXPECT_EQ(copy, platformtest::SAMPLE_LINE);
+  EXPECT_GE(after.calls - before.calls, 1u);
+  EXPECT_GE(after.bytes - before.bytes, copy.size());
+}
+
+TEST(CanvasAllocations, SteadyFrameAllocatesNothing) {
+  // A backend that keeps nothing, so only the canvas can allocate.
+  testsupport::NullBackend backend;
+  Canvas steady(backend);
+  platform::setCurrentCanvas(&steady);
+  auto frame = [&] {
+    steady.beginFrame({1024, 768, 1024, 768});
+    for (int i = 0; i < 2000; ++i) {
+      platform::pushMatrix();
+      platform::translate(static_cast<float>(i), 100);
+      platform::rotate(30);
+      platform::setColor(0, 255, i % 256);
+      platform::circle(0, 0, 20);
+      platform::pushStyle();
+      platform::enableAlphaBlending();
+      platform::setColor(Color(255), 100);
+      platform::circle(0, 0, 20);  // folded into the disc
+      if (i % 4 == 0) platform::circle(0, 0, 10);  // kept, translucent
+      platform::popStyle();
+      platform::popMatrix();
+    }
+    platform::setColor(255);
+    platform::drawBitmapString(platformtest::SAMPLE_LINE, 20, 748);
+    steady.endFrame();
+  };
+  frame();  // the first frame may grow the batch
+  const AllocationCount before = allocationsSoFar();
+  frame();
+  const AllocationCount after = allocationsSoFar();
+  platform::setCurrentCanvas(nullptr);
+  EXPECT_EQ(after.calls - before.calls, 0u);
+  EXPECT_GT(steady.lastFrameStats().vertices, 2500 * Canvas::CIRCLE_VERTICES)
+      << "the frame did draw";
+  EXPECT_EQ(steady.lastFrameStats().blendedDrawCalls, 1);
+}
+
+}  // namespace
