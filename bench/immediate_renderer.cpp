@@ -6,18 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/bitmap_font.h"
 
 namespace bench {
-namespace {
-
-constexpr const char* INSTRUCTIONS =
-    "Press arrow keys to change gravity direction, click to add circles, press backspace to "
-    "delete";
-
-}  // namespace
 
 ImmediateRenderer::ImmediateRenderer() {
   for (int i = 0; i <= FAN_SEGMENTS; ++i) {
@@ -35,12 +29,12 @@ void ImmediateRenderer::fan(float radius) {
   ++beginEndPairs_;
 }
 
-void ImmediateRenderer::text(const char* line, float x, float y) {
+void ImmediateRenderer::text(std::string_view line, float x, float y) {
   glColor4ub(255, 255, 255, 255);
   glBegin(GL_QUADS);
   float penX = x;
-  for (const char* c = line; *c != '\0'; ++c) {
-    const std::span<const std::uint8_t> glyph = platform::fontGlyph(*c);
+  for (const char c : line) {
+    const std::span<const std::uint8_t> glyph = platform::fontGlyph(c);
     for (std::size_t row = 0; row < glyph.size(); ++row) {
       const float top = y - platform::FONT_ASCENT_PX + static_cast<float>(row);
       platform::forEachGlyphRun(glyph[row], [&](int column, int length) {
@@ -88,7 +82,7 @@ void ImmediateRenderer::frame(const SandboxApp& app, int width, int height) {
     }
     glPopMatrix();
   }
-  text(INSTRUCTIONS, 20, static_cast<float>(height - 20));
+  text(SandboxApp::INSTRUCTIONS, 20, static_cast<float>(height - 20));
 }
 
 }  // namespace bench

@@ -6,6 +6,8 @@
 
 #include "sandbox/sandbox_app.h"
 
+#include <string_view>
+
 namespace bench {
 
 class ImmediateRenderer {
@@ -20,7 +22,7 @@ class ImmediateRenderer {
 
  private:
   void fan(float radius);
-  void text(const char* line, float x, float y);
+  void text(std::string_view line, float x, float y);
 
   static constexpr int FAN_SEGMENTS = 20;
   float unitX_[FAN_SEGMENTS + 1];

@@ -26,10 +26,7 @@ void SandboxApp::draw() {
 
   platform::setColor(255);
   const int height = platform::getHeight();
-  platform::drawBitmapString(
-      "Press arrow keys to change gravity direction, click to add circles, press backspace "
-      "to delete",
-      20, static_cast<float>(height - 20));
+  platform::drawBitmapString(INSTRUCTIONS, 20, static_cast<float>(height - 20));
 }
 
 void SandboxApp::windowResized(int, int) {}

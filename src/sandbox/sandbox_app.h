@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "ballpit/physics/physics_circle.h"
@@ -43,6 +44,11 @@ class SandboxApp : public platform::BaseApp {
   /// do not), so no burst of input can stall the program or grow its memory without bound.
   /// Releases beyond it are dropped quietly and draw no random numbers.
   static constexpr std::size_t MAX_CIRCLES = 100;
+
+  /// The instruction line that draw writes.
+  static constexpr std::string_view INSTRUCTIONS =
+      "Press arrow keys to change gravity direction, click to add circles, press backspace to "
+      "delete";
 
   /// Appends a circle of factor r centred on (xPx, yPx): density r, bounce 0.9, friction 1 and
   /// a radius of 20·r pixels, its colour drawn from the random generator. No limit applies.

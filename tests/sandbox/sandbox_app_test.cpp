@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "log_capture.h"
@@ -204,6 +207,38 @@ TEST_F(SandboxAppTest, DrawsTheWhiteLine20PixelsAboveTheCurrentBottom) {
     EXPECT_EQ(platform::getColor(), platform::Color(255, 255, 255, 255));
   }
   platform::setCurrentCanvas(nullptr);
+}
+
+// The line the sandbox must show, to the letter.
+constexpr std::string_view REQUIRED_LINE =
+    "Press arrow keys to change gravity direction, click to add circles, press backspace to "
+    "delete";
+
+TEST_F(SandboxAppTest, WritesTheRequiredLineToTheLetter) {
+  platform::RecordingBackend recorder;
+  platform::Canvas canvas(recorder);
+  platform::setCurrentCanvas(&canvas);
+  app.setup();
+  // Where each vertex of one frame lies and its colour.
+  const auto frame = [&](const std::function<void()>& draw) {
+    canvas.beginFrame({1024, 768, 1024, 768});
+    draw();
+    canvas.endFrame();
+    std::vector<std::tuple<float, float, platform::Color>> placed;
+    const auto& last = recorder.frames().back();
+    for (const platform::Vertex& v : platform::RecordingBackend::allVertices(last)) {
+      placed.emplace_back(v.x, v.y, v.color);
+    }
+    return placed;
+  };
+  const auto drawn = frame([&] { app.draw(); });
+  const auto required = frame([] {
+    platform::setColor(255);
+    platform::drawBitmapString(REQUIRED_LINE, 20, 748);
+  });
+  platform::setCurrentCanvas(nullptr);
+  ASSERT_FALSE(required.empty());
+  EXPECT_EQ(drawn, required);
 }
 
 }  // namespace
