@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "circle_colours.h"
 #include "frame_clock.h"
 #include "process.h"
 #include "x_session.h"
@@ -140,11 +141,6 @@ class Run {
   std::optional<Window> window_;
 };
 
-bool isAwakeColour(testsupport::Rgb pixel) { return pixel.r == 0 && pixel.g == 255; }
-bool isRestingColour(testsupport::Rgb pixel) {
-  return pixel.r >= 99 && pixel.r <= 101 && pixel.g == 255;
-}
-
 struct CircleShares {
   int awakePixels = 0;
   int restingPixels = 0;
@@ -155,8 +151,8 @@ std::optional<CircleShares> circlePixels(const Run& run) {
   if (!image) return std::nullopt;
   CircleShares shares;
   for (const testsupport::Rgb pixel : image->pixels) {
-    shares.awakePixels += isAwakeColour(pixel);
-    shares.restingPixels += isRestingColour(pixel);
+    shares.awakePixels += testsupport::isAwakeColour(pixel);
+    shares.restingPixels += testsupport::isPaleColour(pixel);
   }
   return shares;
 }

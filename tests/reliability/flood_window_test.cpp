@@ -3,12 +3,14 @@
 // system's close still ends it with status 0 while the flood goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "circle_colours.h"
 #include "param_names.h"
 #include "process.h"
 #include "sandbox_session.h"
@@ -18,13 +20,9 @@ namespace {
 
 using namespace testsupport;
 
-// The share of the window that circles cover: an awake one is (0, 255, b), a resting one
-// has white at alpha 100 over that.
+// The share of the window that circles cover, awake or resting.
 double circleCover(const Image& image) {
-  int covered = 0;
-  for (const Rgb& p : image.pixels) {
-    if (p.g == 255 && (p.r == 0 || (p.r >= 99 && p.r <= 101))) ++covered;
-  }
+  const auto covered = std::ranges::count_if(image.pixels, isCircleColour);
   return static_cast<double>(covered) / static_cast<double>(image.pixels.size());
 }
 

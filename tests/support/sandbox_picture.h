@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "circle_colours.h"
 #include "x_session.h"
 
 namespace testsupport {
@@ -49,12 +50,6 @@ inline void expectOnlyTheInstructionLine(const Image& image, const TextPlace& te
 inline void expectOnlyTheInstructionLine(const Image& image) {
   expectOnlyTheInstructionLine(image, {20, image.height - 20});
 }
-
-// An awake circle is painted (0, 255, blueLevel).
-inline bool isAwakeColour(Rgb pixel) { return pixel.r == 0 && pixel.g == 255; }
-// A sleeping one has white at alpha 100 over that: red 100/255 of 255, green still 255.
-inline bool isPaleColour(Rgb pixel) { return pixel.r >= 99 && pixel.r <= 101 && pixel.g == 255; }
-inline bool isCircleColour(Rgb pixel) { return isAwakeColour(pixel) || isPaleColour(pixel); }
 
 inline std::vector<Blob> circleBlobs(const Image& image) { return blobsOf(image, isCircleColour); }
 
