@@ -2,12 +2,12 @@
 // in exactly the same state, bit for bit, every time and in every build.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <random>
 
 #include "ballpit/platform/key_codes.h"
 #include "sandbox_driver.h"
+#include "state_hash.h"
 
 namespace {
 
@@ -16,24 +16,6 @@ using reliability::SandboxDriver;
 using Kind = Event::Kind;
 
 constexpr int FRAMES = 300;
-
-// FNV-1a over the bits of every body's position, angle and velocities, in the world's order.
-std::uint64_t stateHash(const b2World& world) {
-  std::uint64_t hash = 14695981039346656037u;
-  auto mix = [&hash](float value) {
-    hash ^= std::bit_cast<std::uint32_t>(value);
-    hash *= 1099511628211u;
-  };
-  for (const b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
-    mix(b->GetPosition().x);
-    mix(b->GetPosition().y);
-    mix(b->GetAngle());
-    mix(b->GetLinearVelocity().x);
-    mix(b->GetLinearVelocity().y);
-    mix(b->GetAngularVelocity());
-  }
-  return hash;
-}
 
 // Clicks, arrows, backspace, presses and motion from the generator's raw output, which the
 // standard fixes for every implementation (its distributions it does not).
@@ -58,7 +40,7 @@ std::uint64_t runScript() {
     }
   }
   EXPECT_GT(driver.app().circles.size(), 20u);
-  return stateHash(*driver.app().box2d.getWorld());
+  return testsupport::worldStateHash(*driver.app().box2d.getWorld());
 }
 
 TEST(Determinism, ASeededScriptEndsInThePinnedState) {
