@@ -2,11 +2,6 @@
 // include GLFW.
 #include "ballpit/platform/app_window.h"
 
-#ifdef BALLPIT_LEAK_CHECKED
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -25,31 +20,11 @@
 #include "gl_backend.h"
 #include "input_dispatch.h"
 #include "key_mapping.h"
+#include "leak_check.h"
 #include "window_hints.h"
 #include "window_icon.h"
 
 namespace platform {
-
-namespace {
-
-// Closing the window makes the OpenGL implementation unload its driver, and memory the driver
-// still held would then look lost to the leak checker at exit. So in leak-checked builds every
-// library loaded by then stays mapped until the process ends; the shipped program needs none
-// of it.
-void keepLoadedLibrariesUntilExit() {
-#ifdef BALLPIT_LEAK_CHECKED
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
-#endif
-}
-
-}  // namespace
 
 struct AppWindow::State {
   GLFWwindow* window = nullptr;
