@@ -17,7 +17,7 @@ class AppWindow {
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
-  /// The library window, its OpenGL renderer and its canvas (defined in app_window.cpp).
+  /// The library window, its OpenGL renderer and its canvas (private to the platform).
   struct State;
 
  private:
@@ -28,11 +28,11 @@ class AppWindow {
 /// Mode 0 is a plain window (the only mode; other values log an error and open one too).
 /// Opens a resizable width x height window with an empty title and the X11 class "ballpit".
 /// The size is in logical pixels: on a display of content scale s, as the window system
-/// reports it, the window has s times as many device pixels (input_dispatch.h). The window is
+/// reports it, the window has s times as many device pixels (graphics.h). The window is
 /// double-buffered RGBA 8/8/8/8 without depth or stencil buffer. Makes its OpenGL context
 /// current and its canvas the current canvas, and sets the view size. The context is
-/// asked for OpenGL GL_NEEDED_MAJOR.GL_NEEDED_MINOR (gl_backend.h) and checked for the
-/// compatibility profile's fixed-function pipeline. If no window can be opened, or its context
+/// asked for OpenGL 1.5 (for buffer objects) and checked for the compatibility profile's
+/// fixed-function pipeline. If no window can be opened, or its context
 /// lacks what the renderer uses, logs one fatal error that says why and ends the process with
 /// status 1.
 void setupOpenGL(AppWindow& window, int width, int height, int mode);
@@ -45,10 +45,16 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 /// Frames follow the display's refresh: where the swap returns without waiting for it, the
 /// loop handles input until the next refresh is due (at the primary monitor's rate, 60 Hz
 /// when that is unknown), so input still arrives only between frames.
-/// Input callbacks run only between frames, by the rules of input_dispatch.h: mouse callbacks
-/// start once the first frame has been swapped (earlier mouse events are dropped), a key's
-/// release carries the code its press was delivered with, and a mouse release calls
-/// mouseReleased(x, y, button), then mouseReleased().
+/// Input callbacks run only between frames, by these rules:
+///   - Mouse callbacks start once the first frame has been swapped; earlier mouse events are
+///     dropped, though the pointer position is still kept in BaseApp::mouseX and mouseY.
+///   - The pointer moving while any button is held is a drag (with the button pressed last),
+///     otherwise a move. A release calls mouseReleased(x, y, button), then mouseReleased().
+///   - A key's release carries the code its press was delivered with, even when a modifier
+///     went up first ('A' is released as 'A').
+///   - A resize sets the view size (getWidth, getHeight) before windowResized hears of it.
+///   - Files dropped onto the window reach dragEvent at the pointer's position.
+///   - After Escape or a close request every later event is ignored.
 ///
 /// Escape (after keyPressed) and a close request from the window system end the process with
 /// status 0 after the frame in which they came. Shutdown, in this order:

@@ -20,7 +20,7 @@ struct Message {
 };
 
 /// Every callback runs on the main thread, one at a time, never during another. Coordinates
-/// are logical pixels (input_dispatch.h). Mouse buttons: 0 left, 1 middle, 2 right. Key codes:
+/// are logical pixels (graphics.h). Mouse buttons: 0 left, 1 middle, 2 right. Key codes:
 /// see key_codes.h.
 class BaseApp {
  public:

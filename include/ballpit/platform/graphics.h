@@ -1,7 +1,10 @@
 // The immediate-mode drawing calls. Each call is recorded into the current canvas's batch
 // (see canvas.h); nothing reaches OpenGL until the canvas flushes at the end of the frame.
-// Coordinates are logical pixels: origin top-left, x to the right, y downwards; on a display
-// with content scale s each is s x s device pixels (input_dispatch.h).
+// Coordinates are logical pixels: origin top-left, x to the right, y downwards. A logical pixel
+// is s x s device pixels (those of the framebuffer) on a display of content scale s, as the
+// window system reports it, so that a 1024 x 768 window is as large on a 2x panel as on a 1x
+// one, only sharper; at scale 1 the two are the same. Input reaches BaseApp in logical pixels
+// too.
 // Without a current canvas the calls do nothing.
 #pragma once
 
