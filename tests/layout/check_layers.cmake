@@ -1,0 +1,23 @@
+# Includes MANIFEST, which sets `libraries` and, for each of them, <library>_files (its sources
+# and headers) and <library>_allowed (the headers it may include as "ballpit/..."). Fails
+# naming every include of a ballpit header that a library may not reach.
+cmake_minimum_required(VERSION 3.25)
+include(${MANIFEST})
+set(wrong "")
+foreach(library ${libraries})
+  foreach(file ${${library}_files})
+    file(STRINGS ${file} includes REGEX "^#include [<\"]ballpit/")
+    foreach(include ${includes})
+      string(REGEX REPLACE "^#include [<\"]([^>\"]+)[>\"].*" "\\1" header "${include}")
+      if(NOT header IN_LIST ${library}_allowed)
+        string(APPEND wrong "  ${file} (${library}) includes ${header}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(wrong STREQUAL "")
+  list(LENGTH libraries count)
+  message(STATUS "the includes of ${count} libraries stay within their layers")
+else()
+  message(FATAL_ERROR "includes across the layers' boundaries:\n${wrong}")
+endif()
