@@ -312,15 +312,32 @@ std::optional<Image> capture(Display* display, Window window, const PixelBox& bo
   return image;
 }
 
-std::optional<Image> waitForImage(Display* display, Window window,
-                                  const std::function<bool(const Image&)>& done,
-                                  std::chrono::milliseconds timeout) {
+namespace {
+
+// Takes pictures until `done` holds for one (given back) or `timeout` passes (nothing).
+std::optional<Image> waitForPicture(const std::function<std::optional<Image>()>& take,
+                                    const std::function<bool(const Image&)>& done,
+                                    std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    if (auto image = capture(display, window); image && done(*image)) return image;
+    if (auto image = take(); image && done(*image)) return image;
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(50ms);
   }
+}
+
+}  // namespace
+
+std::optional<Image> waitForImage(Display* display, Window window,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout) {
+  return waitForPicture([&] { return capture(display, window); }, done, timeout);
+}
+
+std::optional<Image> waitForImage(Display* display, Window window, const PixelBox& box,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout) {
+  return waitForPicture([&] { return capture(display, window, box); }, done, timeout);
 }
 
 std::vector<std::string> xdotoolClicksAt(Window window, int x, int y, int count) {

@@ -152,6 +152,11 @@ std::optional<Image> capture(Display* display, Window window, const PixelBox& bo
 std::optional<Image> waitForImage(Display* display, Window window,
                                   const std::function<bool(const Image&)>& done,
                                   std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+// The same with the pixels of `box` only: a window larger than the screen can be read only
+// where the screen shows it.
+std::optional<Image> waitForImage(Display* display, Window window, const PixelBox& box,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
 // xdotool command lines (the program's path first) for `count` releases of the left button,
 // as fast as the server takes them: all at (x, y) in `window`, or spread over a grid across
