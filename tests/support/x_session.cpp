@@ -139,11 +139,14 @@ std::string XServer::xdotool(const std::vector<std::string>& args) const {
   return runToEnd(argv, environment());
 }
 
-std::optional<PixelBox> boundsOf(const Image& image, Rgb colour) {
+namespace {
+
+template <typename Wanted>
+std::optional<PixelBox> boundsWhere(const Image& image, const Wanted& wanted) {
   std::optional<PixelBox> box;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      if (image.at(x, y) != colour) continue;
+      if (!wanted(image.at(x, y))) continue;
       if (!box) {
         box = PixelBox{x, y, x, y};
       } else {
@@ -155,6 +158,16 @@ std::optional<PixelBox> boundsOf(const Image& image, Rgb colour) {
     }
   }
   return box;
+}
+
+}  // namespace
+
+std::optional<PixelBox> boundsOf(const Image& image, Rgb colour) {
+  return boundsWhere(image, [colour](Rgb pixel) { return pixel == colour; });
+}
+
+std::optional<PixelBox> boundsOf(const Image& image, const std::function<bool(Rgb)>& wanted) {
+  return boundsWhere(image, wanted);
 }
 
 int countOutside(const Image& image, const PixelBox& box, Rgb colour) {

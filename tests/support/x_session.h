@@ -109,6 +109,8 @@ struct PixelBox {
 
 // The smallest box around every pixel of `colour`, or nothing if there is none.
 std::optional<PixelBox> boundsOf(const Image& image, Rgb colour);
+// The same around every pixel that `wanted` accepts.
+std::optional<PixelBox> boundsOf(const Image& image, const std::function<bool(Rgb)>& wanted);
 // How many pixels outside `box` are not `colour`.
 int countOutside(const Image& image, const PixelBox& box, Rgb colour);
 // How many pixels inside `box` are neither `a` nor `b`.
