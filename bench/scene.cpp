@@ -6,6 +6,7 @@
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/random.h"
+#include "state_hash.h"
 
 namespace bench {
 namespace {
@@ -23,17 +24,11 @@ Spawn pointerFor(float r, std::minstd_rand& pointer) {
   return {x(pointer), radiusPx + 20.0f, r};
 }
 
-void mix(std::uint64_t& hash, const void* data, std::size_t size) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 1099511628211ull;
-  }
-}
-
 }  // namespace
 
-void addCircle(SandboxApp& app, const Spawn& spawn) { app.addCircle(spawn.xPx, spawn.yPx, spawn.r); }
+void addCircle(SandboxApp& app, const Spawn& spawn) {
+  app.addCircle(spawn.xPx, spawn.yPx, spawn.r);
+}
 
 platform::FrameSetup NullHost::frameSetup() {
   return {WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT, platform::getBackground()};
@@ -128,20 +123,7 @@ std::vector<Spawn> spawnScript(const SceneSpec& spec) {
 }
 
 std::uint64_t stateHash(const b2World& world) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext()) {
-    const b2Vec2 position = body->GetPosition();
-    const float angle = body->GetAngle();
-    const b2Vec2 velocity = body->GetLinearVelocity();
-    const float spin = body->GetAngularVelocity();
-    const bool awake = body->IsAwake();
-    mix(hash, &position, sizeof position);
-    mix(hash, &angle, sizeof angle);
-    mix(hash, &velocity, sizeof velocity);
-    mix(hash, &spin, sizeof spin);
-    mix(hash, &awake, sizeof awake);
-  }
-  return hash;
+  return testsupport::worldStateHash(world, testsupport::AwakeFlags::Hashed);
 }
 
 int sleepingBodies(const b2World& world) {

@@ -1,4 +1,5 @@
-// The window's icon: the pixels tools/make_icon drew at build time, handed to GLFW.
+// The window's icon: the pixels tools/make_icon drew, committed as window_icon_pixels.inc,
+// handed to GLFW.
 #include "window_icon.h"
 
 #include <array>

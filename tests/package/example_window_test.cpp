@@ -1,9 +1,9 @@
 // The example, built against the installed package, in a real window on its own X server.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 
+#include "circle_colours.h"
 #include "sandbox_session.h"
 #include "x_session.h"
 
@@ -11,22 +11,8 @@ namespace {
 
 using namespace testsupport;
 
-// PhysicsCircle paints awake circles green to cyan: red 0, green 255.
-bool isCircle(Rgb pixel) { return pixel.r == 0 && pixel.g == 255; }
-
-std::optional<PixelBox> circlesIn(const Image& image) {
-  std::optional<PixelBox> box;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      if (!isCircle(image.at(x, y))) continue;
-      if (!box) box = PixelBox{x, y, x, y};
-      box->left = std::min(box->left, x);
-      box->right = std::max(box->right, x);
-      box->bottom = std::max(box->bottom, y);
-    }
-  }
-  return box;
-}
+// PhysicsCircle paints awake circles green to cyan.
+std::optional<PixelBox> circlesIn(const Image& image) { return boundsOf(image, isAwakeColour); }
 
 TEST(InstalledExample, DropsItsRingOfCirclesAndQuitsOnEscape) {
   SandboxSession session(BALLPIT_EXAMPLE_EXECUTABLE);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "callback_lines.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/key_codes.h"
 
@@ -15,36 +16,13 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::string args(int a, int b) { return " " + std::to_string(a) + " " + std::to_string(b); }
-
-// Writes down every callback with its arguments, as the window tests' probe does.
-class RecordingApp : public BaseApp {
+// Keeps every callback's line.
+class RecordingApp : public testsupport::CallbackLines {
  public:
-  void windowResized(int width, int height) override {
-    calls.push_back("windowResized" + args(width, height) + " view" +
-                    args(getWidth(), getHeight()));
-  }
-  void keyPressed(int key) override { calls.push_back("keyPressed " + std::to_string(key)); }
-  void keyReleased(int key) override { calls.push_back("keyReleased " + std::to_string(key)); }
-  void mouseMoved(int x, int y) override { calls.push_back("mouseMoved" + args(x, y)); }
-  void mouseDragged(int x, int y, int button) override {
-    calls.push_back("mouseDragged" + args(x, y) + " " + std::to_string(button));
-  }
-  void mousePressed(int x, int y, int button) override {
-    calls.push_back("mousePressed" + args(x, y) + " " + std::to_string(button));
-  }
-  void mouseReleased() override { calls.push_back("mouseReleased"); }
-  void mouseReleased(int x, int y, int button) override {
-    calls.push_back("mouseReleased" + args(x, y) + " " + std::to_string(button));
-  }
-  void dragEvent(DragInfo info) override {
-    std::string line =
-        "dragEvent at" + args(static_cast<int>(info.position.x), static_cast<int>(info.position.y));
-    for (const std::string& file : info.files) line += " " + file;
-    calls.push_back(line);
-  }
-
   Calls calls;
+
+ protected:
+  void line(const std::string& text) override { calls.push_back(text); }
 };
 
 class InputDispatchTest : public testing::Test {

@@ -1,71 +1,66 @@
 // A small application for the real-window tests of the run loop: it writes one line per
-// callback to standard output, so a test can see exactly what the platform delivered.
-// Its set-up waits for a line on standard input, which lets a test queue input before the
-// first frame. On exit it reports the frames per second it drew after its third frame.
+// callback to standard output, so a test can see exactly what the platform delivered, and
+// counts its frames. Its set-up waits for a line on standard input, which lets a test queue
+// input before the first frame. On exit it reports the times between the frames it drew after
+// its third.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "callback_lines.h"
 #include "ballpit/platform/app_window.h"
 #include "ballpit/platform/graphics.h"
 
 namespace {
 
-void say(const std::string& line) {
-  std::fputs((line + "\n").c_str(), stdout);
-  std::fflush(stdout);
-}
-
-std::string args(int a, int b) { return " " + std::to_string(a) + " " + std::to_string(b); }
-
-class ProbeApp : public platform::BaseApp {
+class ProbeApp : public testsupport::CallbackLines {
  public:
-  ~ProbeApp() override { say("destroyed"); }
+  ~ProbeApp() override { line("destroyed"); }
 
   void setup() override {
-    say("setup " + std::to_string(platform::getWidth()) + "x" +
-        std::to_string(platform::getHeight()));
+    line("setup " + std::to_string(platform::getWidth()) + "x" +
+         std::to_string(platform::getHeight()));
     std::string go;
     std::getline(std::cin, go);
   }
   void draw() override {
-    // A few are enough to tell that the loop runs and has polled for input.
+    const Clock::time_point now = Clock::now();
     ++frames;
-    if (frames <= 3) say("frame " + std::to_string(frames));
-    if (frames == 3) thirdFrame = Clock::now();
+    line("frame " + std::to_string(frames));
+    // The first frames wait for the window to show; from the third on the loop runs freely.
+    if (frames > 3) {
+      const Ms interval = now - lastFrame;
+      shortest = std::min(shortest, interval);
+      sinceThird += interval;
+    }
+    lastFrame = now;
     platform::setColor(255);
     platform::drawBitmapString("probe", 20, 40);
   }
   void exit() override {
     if (frames > 3) {
-      const std::chrono::duration<double> since = Clock::now() - thirdFrame;
-      std::string line = "frame rate ";
-      line += std::to_string((frames - 3) / since.count());
-      say(line);
+      line("frame intervals: shortest " + std::to_string(shortest.count()) + " ms, mean " +
+           std::to_string(sinceThird.count() / (frames - 3)) + " ms");
     }
-    say("exit");
+    line("exit");
   }
-  void windowResized(int width, int height) override { say("windowResized" + args(width, height)); }
-  void keyPressed(int key) override { say("keyPressed " + std::to_string(key)); }
-  void keyReleased(int key) override { say("keyReleased " + std::to_string(key)); }
-  void mouseMoved(int x, int y) override { say("mouseMoved" + args(x, y)); }
-  void mouseDragged(int x, int y, int button) override {
-    say("mouseDragged" + args(x, y) + " " + std::to_string(button));
-  }
-  void mousePressed(int x, int y, int button) override {
-    say("mousePressed" + args(x, y) + " " + std::to_string(button));
-  }
-  void mouseReleased() override { say("mouseReleased"); }
-  void mouseReleased(int x, int y, int button) override {
-    say("mouseReleased" + args(x, y) + " " + std::to_string(button));
+
+ protected:
+  void line(const std::string& text) override {
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
   }
 
  private:
   using Clock = std::chrono::steady_clock;
+  using Ms = std::chrono::duration<double, std::milli>;
   int frames = 0;
-  Clock::time_point thirdFrame;
+  Clock::time_point lastFrame;
+  Ms shortest = Ms::max();
+  Ms sinceThird{0};
 };
 
 }  // namespace

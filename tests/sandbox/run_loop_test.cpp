@@ -1,11 +1,12 @@
 // The run loop in a real window: what a probe application hears of real X input, in order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "param_names.h"
@@ -45,16 +46,24 @@ class ProbeWindow : public testing::Test {
     ASSERT_EQ(x.xdotool(args), "exit status 0");
   }
 
-  // The frames per second the probe reported on its way out; 0 if it did not.
-  double reportedFrameRate() {
+  // The times between frames that the probe reported on its way out; none if it did not.
+  struct FrameIntervals {
+    double shortestMs = 0;
+    double meanMs = 0;
+  };
+  std::optional<FrameIntervals> reportedIntervals() {
     std::istringstream out(probe->standardOutput());
     for (std::string line; std::getline(out, line);) {
-      if (line.starts_with("frame rate ")) return std::stod(line.substr(11));
+      FrameIntervals intervals;
+      if (std::sscanf(line.c_str(), "frame intervals: shortest %lf ms, mean %lf ms",
+                      &intervals.shortestMs, &intervals.meanMs) == 2) {
+        return intervals;
+      }
     }
-    return 0;
+    return std::nullopt;
   }
 
-  // Everything the probe said after its set-up line, but the frame counts.
+  // Everything the probe said after its set-up line, but its frames.
   Lines callbacks() {
     std::istringstream out(probe->standardOutput());
     Lines lines;
@@ -107,14 +116,17 @@ TEST_F(ProbeWindow, ResizesAreReportedAndACloseRequestEndsAfterExit) {
   start();
   runFirstFrames();
   resize(x.display(), window, 700, 500);
-  ASSERT_TRUE(probe->waitForOutput("windowResized 700 500\n", DEFAULT_TIMEOUT));
+  ASSERT_TRUE(probe->waitForOutput("windowResized 700 500 view 700 500\n", DEFAULT_TIMEOUT));
   sendDeleteWindow(x.display(), window);
-  expectEndedWith({"windowResized 700 500", "exit", "destroyed"});
+  expectEndedWith({"windowResized 700 500 view 700 500", "exit", "destroyed"});
 }
 
 // Xvfb's buffer swap returns at once and its refresh rate reads 0, so the loop paces itself
-// at 60 Hz, also while the window is unmapped, where nothing at all would wait. The bounds are
-// wide, for a loaded machine; an unpaced loop draws many hundreds of frames a second.
+// at 60 Hz, also while the window is unmapped, where nothing at all would wait; an unpaced
+// loop draws many hundreds of frames a second. The pacer keeps a 60 Hz cadence and starts a
+// frame at once when the last one ran long, so a loaded machine makes frames later but never
+// more frequent on average, and a frame that comes late is followed by one sooner than a
+// period: the checks hold however busy the machine is.
 class ProbePacing : public ProbeWindow, public testing::WithParamInterface<bool> {};
 
 TEST_P(ProbePacing, FramesComeAtAbout60PerSecondWhereTheSwapDoesNotWait) {
@@ -125,11 +137,16 @@ TEST_P(ProbePacing, FramesComeAtAbout60PerSecondWhereTheSwapDoesNotWait) {
     XUnmapWindow(x.display(), window);
     XSync(x.display(), False);
   }
-  std::this_thread::sleep_for(1500ms);
+  // Two seconds' worth of frames after the third, however long they take.
+  ASSERT_TRUE(probe->waitForOutput("frame 123\n", DEFAULT_TIMEOUT)) << probe->standardOutput();
   sendDeleteWindow(x.display(), window);
   expectEndedWith({"exit", "destroyed"});
-  EXPECT_GE(reportedFrameRate(), 30) << probe->standardOutput();
-  EXPECT_LE(reportedFrameRate(), 70) << probe->standardOutput();
+  const auto intervals = reportedIntervals();
+  ASSERT_TRUE(intervals.has_value()) << probe->standardOutput();
+  // No more than 70 frames a second on average: paced, not free-running.
+  EXPECT_GE(intervals->meanMs, 1000.0 / 70);
+  // Yet not held back for longer than a period, as a pacer at half the rate would.
+  EXPECT_LE(intervals->shortestMs, 1.25 * 1000.0 / 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ProbePacing, testing::Values(false, true),

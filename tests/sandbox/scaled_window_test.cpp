@@ -4,7 +4,6 @@
 // XTEST input at device pixels, the X server's pixels, and every run ends with Escape.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -138,25 +137,6 @@ TEST_P(ScaledWindow, AClickDropsACircleCentredOnItsDevicePixelWithTheScaledRadiu
   EXPECT_LE(disc->pixels, 1.02 * area(width / 2 / cos9));
 }
 
-// The box around every pixel of a circle's colour. On the floor a circle lies under the
-// instruction line (at scale 1.5 the line spans nearly the whole width), whose glyphs cut it
-// into pieces but leave its outline.
-std::optional<PixelBox> circlesBox(const Image& image) {
-  std::optional<PixelBox> box;
-  const Rgb* pixel = image.pixels.data();
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x, ++pixel) {
-      if (!isCircleColour(*pixel)) continue;
-      if (!box) box = PixelBox{x, y, x, y};
-      box->left = std::min(box->left, x);
-      box->right = std::max(box->right, x);
-      box->top = std::min(box->top, y);
-      box->bottom = std::max(box->bottom, y);
-    }
-  }
-  return box;
-}
-
 std::string describe(const std::optional<PixelBox>& box) {
   if (!box) return "no circle";
   return "circle pixels from (" + std::to_string(box->left) + ", " + std::to_string(box->top) +
@@ -171,7 +151,9 @@ TEST_P(ScaledWindow, ACircleComesDownOntoTheScaledFloor) {
   std::optional<PixelBox> disc;
   std::string last = "no capture";
   const auto atFloor = waitForImage(x.display(), session.window(), [&](const Image& shot) {
-    disc = circlesBox(shot);
+    // On the floor the circle lies under the instruction line (at scale 1.5 the line spans
+    // nearly the whole width), whose glyphs cut it into pieces but leave its outline.
+    disc = boundsOf(shot, isCircleColour);
     last = describe(disc);
     if (!disc) return false;
     // Square to within the polygon's corners and a row or column the glyphs may hide.

@@ -5,7 +5,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "param_names.h"
@@ -47,18 +46,22 @@ TEST_F(SandboxWindow, FirstFrameIsBlackWithTheWhiteInstructionLineOnly) {
   expectOnlyTheInstructionLine(image);
 }
 
+// Whether `shot` is a frame drawn at width x height: the window has that size and the line
+// stands at its bottom. Frames drawn before the program saw a new size have the line elsewhere.
+std::function<bool(const Image&)> drawnAt(int width, int height) {
+  return [=](const Image& shot) {
+    const auto white = boundsOf(shot, WHITE);
+    return shot.width == width && shot.height == height && white && white->top >= height - 31;
+  };
+}
+
 class SandboxWindowResized : public SandboxWindow, public testing::WithParamInterface<ViewSize> {};
 
 TEST_P(SandboxWindowResized, KeepsTheLine20PixelsAboveTheNewBottom) {
   const auto [width, height] = GetParam();
   waitForFirstFrame();
   resize(x.display(), window, width, height);
-  // Frames drawn before the program saw the new size have the line elsewhere.
-  const auto image = waitForImage(x.display(), window, [&](const Image& shot) {
-    const auto white = boundsOf(shot, WHITE);
-    return shot.width == width && shot.height == height && white &&
-           white->top >= height - 31;
-  });
+  const auto image = waitForImage(x.display(), window, drawnAt(width, height));
   ASSERT_TRUE(image.has_value()) << "the line never reached the new bottom; the program: "
                                  << session.app().waitForExit(0ms);
   expectOnlyTheInstructionLine(*image);
@@ -116,14 +119,16 @@ TEST_F(SandboxWindow, AWindowTooWideForOpenGLSaysSoOnceAtWarningAndKeepsRunning)
   // the oversized framebuffer small.
   resize(x.display(), window, 16400, 200);
   ASSERT_TRUE(session.app().waitForOutput("\n", DEFAULT_TIMEOUT)) << session.programState();
-  // Back to a size that fits, shown drawn, and too wide once more: no second warning.
+  // Back to a size that fits, shown drawn, and too wide once more, also shown drawn: a second
+  // warning would have come before that frame. Only the part of the window that the screen
+  // shows can be read, its left 1024 columns; they have the line at the new bottom.
   resize(x.display(), window, 1024, 768);
-  ASSERT_TRUE(waitForImage(x.display(), window, [](const Image& shot) {
-    const auto white = boundsOf(shot, WHITE);
-    return shot.height == 768 && white && white->top >= 768 - 31;
-  }).has_value()) << session.programState();
+  ASSERT_TRUE(waitForImage(x.display(), window, drawnAt(1024, 768)).has_value())
+      << session.programState();
   resize(x.display(), window, 16400, 200);
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(
+      waitForImage(x.display(), window, PixelBox{0, 0, 1023, 199}, drawnAt(1024, 200)).has_value())
+      << "no frame at the second too wide size; the program: " << session.programState();
   session.focus();
   ASSERT_EQ(x.xdotool({"key", "Escape"}), "exit status 0");
   EXPECT_EQ(session.app().waitForExit(DEFAULT_TIMEOUT), "exit status 0");

@@ -139,11 +139,14 @@ std::string XServer::xdotool(const std::vector<std::string>& args) const {
   return runToEnd(argv, environment());
 }
 
-std::optional<PixelBox> boundsOf(const Image& image, Rgb colour) {
+namespace {
+
+template <typename Wanted>
+std::optional<PixelBox> boundsWhere(const Image& image, const Wanted& wanted) {
   std::optional<PixelBox> box;
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
-      if (image.at(x, y) != colour) continue;
+      if (!wanted(image.at(x, y))) continue;
       if (!box) {
         box = PixelBox{x, y, x, y};
       } else {
@@ -155,6 +158,16 @@ std::optional<PixelBox> boundsOf(const Image& image, Rgb colour) {
     }
   }
   return box;
+}
+
+}  // namespace
+
+std::optional<PixelBox> boundsOf(const Image& image, Rgb colour) {
+  return boundsWhere(image, [colour](Rgb pixel) { return pixel == colour; });
+}
+
+std::optional<PixelBox> boundsOf(const Image& image, const std::function<bool(Rgb)>& wanted) {
+  return boundsWhere(image, wanted);
 }
 
 int countOutside(const Image& image, const PixelBox& box, Rgb colour) {
@@ -312,15 +325,32 @@ std::optional<Image> capture(Display* display, Window window, const PixelBox& bo
   return image;
 }
 
-std::optional<Image> waitForImage(Display* display, Window window,
-                                  const std::function<bool(const Image&)>& done,
-                                  std::chrono::milliseconds timeout) {
+namespace {
+
+// Takes pictures until `done` holds for one (given back) or `timeout` passes (nothing).
+std::optional<Image> waitForPicture(const std::function<std::optional<Image>()>& take,
+                                    const std::function<bool(const Image&)>& done,
+                                    std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    if (auto image = capture(display, window); image && done(*image)) return image;
+    if (auto image = take(); image && done(*image)) return image;
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(50ms);
   }
+}
+
+}  // namespace
+
+std::optional<Image> waitForImage(Display* display, Window window,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout) {
+  return waitForPicture([&] { return capture(display, window); }, done, timeout);
+}
+
+std::optional<Image> waitForImage(Display* display, Window window, const PixelBox& box,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout) {
+  return waitForPicture([&] { return capture(display, window, box); }, done, timeout);
 }
 
 std::vector<std::string> xdotoolClicksAt(Window window, int x, int y, int count) {

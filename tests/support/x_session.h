@@ -109,6 +109,8 @@ struct PixelBox {
 
 // The smallest box around every pixel of `colour`, or nothing if there is none.
 std::optional<PixelBox> boundsOf(const Image& image, Rgb colour);
+// The same around every pixel that `wanted` accepts.
+std::optional<PixelBox> boundsOf(const Image& image, const std::function<bool(Rgb)>& wanted);
 // How many pixels outside `box` are not `colour`.
 int countOutside(const Image& image, const PixelBox& box, Rgb colour);
 // How many pixels inside `box` are neither `a` nor `b`.
@@ -150,6 +152,11 @@ std::optional<Image> capture(Display* display, Window window);
 std::optional<Image> capture(Display* display, Window window, const PixelBox& box);
 // Captures until `done` holds for a capture (given back) or `timeout` passes (nothing).
 std::optional<Image> waitForImage(Display* display, Window window,
+                                  const std::function<bool(const Image&)>& done,
+                                  std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
+// The same with the pixels of `box` only: a window larger than the screen can be read only
+// where the screen shows it.
+std::optional<Image> waitForImage(Display* display, Window window, const PixelBox& box,
                                   const std::function<bool(const Image&)>& done,
                                   std::chrono::milliseconds timeout = DEFAULT_TIMEOUT);
 
