@@ -15,12 +15,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ballpit_flag.h"
 #include "circle_colours.h"
 #include "frame_clock.h"
 #include "process.h"
@@ -244,27 +244,11 @@ void frameCost(benchmark::State& state, Program program, Scene scene) {
   }
 }
 
-// The path given with --ballpit=PATH, taken out of the arguments; the build's own otherwise.
-const char* ballpitPath(int& argc, char** argv) {
-  constexpr const char* FLAG = "--ballpit=";
-  const char* path = BALLPIT_EXECUTABLE;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], FLAG, std::strlen(FLAG)) == 0) {
-      path = argv[i] + std::strlen(FLAG);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return path;
-}
-
 }  // namespace
 }  // namespace bench
 
 int main(int argc, char** argv) {
-  const char* ballpit = bench::ballpitPath(argc, argv);
+  const char* ballpit = bench::takeBallpitFlag(argc, argv, BALLPIT_EXECUTABLE);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 

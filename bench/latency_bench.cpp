@@ -12,7 +12,7 @@
 // floor, between the resting circles of the scene.
 //
 // One iteration is one run of one program through CLICKS clicks; the label lists every
-// latency in ms, so that runs can be pooled.
+// latency in ms, so that runs can be pooled. --ballpit=PATH measures another build of ballpit.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -25,10 +25,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ballpit_flag.h"
 #include "circle_colours.h"
 #include "process.h"
 #include "shared_file.h"
@@ -41,8 +43,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr std::size_t CLICKS = 20;
+constexpr std::size_t CLICKS = 32;
 constexpr auto STILL_HOLD = 3s;
+// Each click waits a random part of a period more, so that clicks fall at every phase of the
+// program's frames.
+constexpr int PHASE_SPREAD_US = 16'667;
 constexpr auto REST_TIMEOUT = 60s;
 constexpr auto SHOW_TIMEOUT = 2s;
 // Between pressing and releasing, as a quick click takes.
@@ -221,6 +226,8 @@ void latency(benchmark::State& state, Program program, Scene scene) {
     if (scene.withResting) {
       for (const int x : RESTING_XS) run.click(x, RESTING_DROP_Y);
     }
+    std::minstd_rand phases(2026);
+    std::uniform_int_distribution<int> phase(0, PHASE_SPREAD_US);
     std::vector<double> latenciesMs;
     std::uint64_t swapsWhileStill = 0;
     int framesWithoutDisc = 0;
@@ -232,6 +239,7 @@ void latency(benchmark::State& state, Program program, Scene scene) {
         return;
       }
       swapsWhileStill += *stillSwaps;
+      std::this_thread::sleep_for(std::chrono::microseconds(phase(phases)));
       const int x = CLICK_XS[i % std::size(CLICK_XS)];
       run.setProbe(x, CLICK_Y);
       const std::uint64_t from = run.swaps();
@@ -273,6 +281,7 @@ void latency(benchmark::State& state, Program program, Scene scene) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  const char* ballpit = bench::takeBallpitFlag(argc, argv, BALLPIT_EXECUTABLE);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -291,7 +300,7 @@ int main(int argc, char** argv) {
   }
   bench::g_x = &x;
   const bench::Program programs[] = {
-      {"ballpit", BALLPIT_EXECUTABLE, "ballpit"},
+      {"ballpit", ballpit, "ballpit"},
       {"plain", BALLPIT_PLAIN_SANDBOX, "ballpit_plain"},
   };
   for (const bench::Scene& scene : bench::SCENES) {
