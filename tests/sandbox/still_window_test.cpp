@@ -439,9 +439,10 @@ std::ostream& operator<<(std::ostream& out, const ProbeCase& test) { return out 
 
 class StillProbe : public testing::TestWithParam<ProbeCase> {
  protected:
-  // The number of the last frame the probe reported drawing.
+  // The number of the last frame the probe reported drawing, from its last whole line.
   int lastFrame() {
-    const std::string out = probe->standardOutput();
+    std::string out = probe->standardOutput();
+    out.resize(out.rfind('\n') + 1);
     const auto at = out.rfind("frame ");
     return at == std::string::npos ? 0 : std::stoi(out.substr(at + 6));
   }
@@ -469,15 +470,17 @@ TEST_P(StillProbe, SwapsItsUnchangedFramesOnlyWhenSkippingIsOff) {
   // Past the first frames, which the window's mapping may also have asked for.
   ASSERT_TRUE(probe->waitForOutput("frame 10\n", DEFAULT_TIMEOUT)) << probe->standardOutput();
 
-  counter.restart();
+  // A frame is reported as it is drawn, just before its swap: of the frames reported between
+  // these two readings, all but those at either end were swapped while the counter counted.
   const int from = lastFrame();
+  counter.restart();
   ASSERT_TRUE(probe->waitForOutput("frame " + std::to_string(from + 60) + "\n", DEFAULT_TIMEOUT))
       << probe->standardOutput();
   const int swaps = counter.count();
   const int drawn = lastFrame() - from;
-  // A frame is reported as it is drawn, just before its swap.
   if (GetParam().swapsEveryFrame) {
-    EXPECT_NEAR(swaps, drawn, 2) << "frames drawn: " << drawn;
+    EXPECT_LE(swaps, drawn + 1);
+    EXPECT_GE(swaps, drawn - 3);
   } else {
     EXPECT_EQ(swaps, 0) << "frames drawn: " << drawn;
   }
