@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "ballpit/physics/restitution.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/random.h"
 #include "state_hash.h"
@@ -87,9 +88,12 @@ BareScene::BareScene(const std::vector<Spawn>& spawns, int settleFrames)
       {{left, bottom}, {right, bottom}},
   };
   b2EdgeShape edge;
+  b2FixtureDef wall;
+  wall.shape = &edge;
+  wall.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S;
   for (const auto& side : sides) {
     edge.SetTwoSided(side[0], side[1]);
-    ground->CreateFixture(&edge, 0.0f);
+    ground->CreateFixture(&wall);
   }
 
   step();
@@ -105,6 +109,7 @@ BareScene::BareScene(const std::vector<Spawn>& spawns, int settleFrames)
     fixtureDef.density = spawn.r;
     fixtureDef.friction = FRICTION;
     fixtureDef.restitution = BOUNCE;
+    fixtureDef.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S;
     world.CreateBody(&bodyDef)->CreateFixture(&fixtureDef);
     step();
   }

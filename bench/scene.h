@@ -11,6 +11,7 @@
 
 #include "ballpit/platform/canvas.h"
 #include "null_backend.h"
+#include "platform/frame_gate.h"
 #include "platform/frame_loop.h"
 #include "platform/input_dispatch.h"
 #include "sandbox/sandbox_app.h"
@@ -75,9 +76,10 @@ struct AppScene {
 
  private:
   testsupport::NullBackend backend_;
-  platform::Canvas canvas_{backend_};
+  platform::FrameGate gate_{backend_};
+  platform::Canvas canvas_{gate_};
   platform::InputDispatch input_{app};
-  platform::FrameLoop loop_{app, input_, canvas_};
+  platform::FrameLoop loop_{app, input_, canvas_, gate_};
   NullHost host_;
 };
 

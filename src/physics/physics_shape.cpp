@@ -2,6 +2,7 @@
 #include "ballpit/physics/physics_shape.h"
 
 #include "ballpit/physics/pixels.h"
+#include "ballpit/physics/restitution.h"
 #include "ballpit/platform/log.h"
 
 using platform::LogLevel;
@@ -13,6 +14,8 @@ constexpr const char* NO_BODY = "- body is not defined -";
 constexpr const char* NO_WORLD = "- must have a valid world -";
 
 }  // namespace
+
+PhysicsShape::PhysicsShape() { fixtureDef.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S; }
 
 PhysicsShape::~PhysicsShape() {
   if (alive) destroy();

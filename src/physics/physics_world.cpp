@@ -2,6 +2,7 @@
 #include "ballpit/physics/physics_world.h"
 
 #include "ballpit/physics/pixels.h"
+#include "ballpit/physics/restitution.h"
 #include "ballpit/platform/log.h"
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -90,8 +91,12 @@ void PhysicsWorld::createBounds(float x, float y, float w, float h) {
       {{left, top}, {right, top}},
       {{left, bottom}, {right, bottom}},
   };
+  b2FixtureDef wall;
+  wall.shape = &edge;
+  wall.density = 0;
+  wall.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S;
   for (const auto& side : sides) {
     edge.SetTwoSided(side[0], side[1]);
-    groundBody->CreateFixture(&edge, 0.0f);
+    groundBody->CreateFixture(&wall);
   }
 }

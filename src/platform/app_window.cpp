@@ -15,6 +15,7 @@
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
 #include "ballpit/platform/random.h"
+#include "frame_gate.h"
 #include "frame_loop.h"
 #include "frame_pacer.h"
 #include "gl_backend.h"
@@ -29,6 +30,8 @@ namespace platform {
 struct AppWindow::State {
   GLFWwindow* window = nullptr;
   std::unique_ptr<GlBackend> backend;
+  /// Between the canvas and the renderer: holds back frames that change nothing.
+  std::unique_ptr<FrameGate> gate;
   std::unique_ptr<Canvas> canvas;
   // The framebuffer in device pixels; the window in the library's window units, which are
   // device pixels on X11 and logical ones on some other systems.
@@ -47,6 +50,7 @@ struct AppWindow::State {
     if (window == nullptr) return;
     if (currentCanvas() == canvas.get()) setCurrentCanvas(nullptr);
     canvas.reset();
+    gate.reset();
     backend.reset();
     glfwDestroyWindow(window);
     window = nullptr;
@@ -152,8 +156,20 @@ void warnOnceIfTooLargeToDraw(AppWindow::State& window) {
                              "), so it is not drawn as it should be -");
 }
 
+// The window system's copy of the picture is gone or no longer fits: the next frame is drawn
+// and swapped, whatever it holds.
+void invalidatePicture() {
+  if (g_window != nullptr && g_window->gate) g_window->gate->invalidate();
+}
+
+// Expose: without a compositor, pixels that were covered are lost.
+void onRefresh(GLFWwindow*) { invalidatePicture(); }
+
+void onIconify(GLFWwindow*, int) { invalidatePicture(); }
+
 void onFramebufferSize(GLFWwindow*, int width, int height) {
   if (g_window == nullptr) return;
+  invalidatePicture();
   g_window->framebufferWidth = width;
   g_window->framebufferHeight = height;
   warnOnceIfTooLargeToDraw(*g_window);
@@ -172,6 +188,7 @@ float windowContentScale(GLFWwindow* window) {
 // system lets it, to keep its logical size, and reports that as a resize of its own.
 void onContentScale(GLFWwindow* window, float, float) {
   if (g_window == nullptr) return;
+  invalidatePicture();
   g_window->contentScale = windowContentScale(window);
   if (g_run.input) {
     g_run.input->contentScaleChanged(g_window->contentScale, g_window->framebufferWidth,
@@ -196,6 +213,8 @@ void installCallbacks(GLFWwindow* window) {
   glfwSetFramebufferSizeCallback(window, onFramebufferSize);
   glfwSetWindowContentScaleCallback(window, onContentScale);
   glfwSetWindowCloseCallback(window, onClose);
+  glfwSetWindowRefreshCallback(window, onRefresh);
+  glfwSetWindowIconifyCallback(window, onIconify);
   glfwSetDropCallback(window, onDrop);
 }
 
@@ -316,7 +335,8 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   state.viewportLimit = maxViewport();
 
   state.backend = std::make_unique<GlBackend>();
-  state.canvas = std::make_unique<Canvas>(*state.backend);
+  state.gate = std::make_unique<FrameGate>(*state.backend);
+  state.canvas = std::make_unique<Canvas>(*state.gate);
   setCurrentCanvas(state.canvas.get());
   glfwGetFramebufferSize(window, &state.framebufferWidth, &state.framebufferHeight);
   glfwGetWindowSize(window, &state.windowWidth, &state.windowHeight);
@@ -343,7 +363,7 @@ void runApp(std::unique_ptr<BaseApp> app) {
   g_run.input->cursorPlaced(deviceX(cursorX), deviceY(cursorY));
   seedRandom();
 
-  FrameLoop loop(*g_run.app, *g_run.input, *window.canvas);
+  FrameLoop loop(*g_run.app, *g_run.input, *window.canvas, *window.gate);
   loop.start();
   WindowHost host(window, FramePacer(refreshRate()));
   warnOnceIfTooLargeToDraw(window);
@@ -352,6 +372,12 @@ void runApp(std::unique_ptr<BaseApp> app) {
   shutDown();
   std::exit(0);
 }
+
+void setSkipUnchangedFrames(bool enabled) {
+  if (g_window != nullptr && g_window->gate) g_window->gate->setEnabled(enabled);
+}
+
+void markFrameChanged() { invalidatePicture(); }
 
 void setVerticalSync(bool enabled) {
   if (g_window == nullptr || g_window->window == nullptr) return;

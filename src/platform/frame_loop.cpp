@@ -3,8 +3,8 @@
 
 namespace platform {
 
-FrameLoop::FrameLoop(BaseApp& app, InputDispatch& input, Canvas& canvas)
-    : app_(app), input_(input), canvas_(canvas) {}
+FrameLoop::FrameLoop(BaseApp& app, InputDispatch& input, Canvas& canvas, FrameGate& gate)
+    : app_(app), input_(input), canvas_(canvas), gate_(gate) {}
 
 void FrameLoop::start() {
   app_.setup();
@@ -12,7 +12,7 @@ void FrameLoop::start() {
 }
 
 bool FrameLoop::runPass(FrameHost& host) {
-  if (framesShown_ > 0) {
+  if (framesDrawn_ > 0) {
     host.pollEvents();
     input_.pollFinished();
     if (!input_.quitting()) host.waitForNextFrame();
@@ -22,8 +22,11 @@ bool FrameLoop::runPass(FrameHost& host) {
   canvas_.beginFrame(host.frameSetup());
   app_.draw();
   canvas_.endFrame();
-  host.present();
-  ++framesShown_;
+  ++framesDrawn_;
+  if (gate_.lastFramePassed()) {
+    host.present();
+    ++framesPresented_;
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ballpit/platform/base_app.h"
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/render_backend.h"
+#include "frame_gate.h"
 #include "input_dispatch.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ class FrameHost {
   virtual ~FrameHost() = default;
   /// The viewport, projection, clear colour and content scale of the frame about to be drawn.
   virtual FrameSetup frameSetup() = 0;
-  /// The frame has been recorded and flushed to the canvas's backend: show it.
+  /// The frame has been recorded, and the gate has let it through to the renderer: show it.
   virtual void present() = 0;
   /// Hand the events that arrived while the last frame was shown to the dispatch.
   virtual void pollEvents() = 0;
@@ -31,23 +32,29 @@ class FrameHost {
 ///   pass 1: update, then the frame (beginFrame, draw, endFrame), then present.
 ///   pass n: the events since the last frame (pollEvents), the end of that poll for the input
 ///           rules (pollFinished: the mouse gate opens after the first), the wait for the next
-///           frame; then, unless the input quit, update, frame and present as in pass 1.
+///           frame; then, unless the input quit, update and the frame as in pass 1, and present
+///           if the frame changed the picture.
+/// The canvas must draw into `gate`, which tells whether a frame changed the picture: one that
+/// would show what the screen already shows is not presented.
 class FrameLoop {
  public:
-  /// All three must outlive the loop.
-  FrameLoop(BaseApp& app, InputDispatch& input, Canvas& canvas);
+  /// All four must outlive the loop.
+  FrameLoop(BaseApp& app, InputDispatch& input, Canvas& canvas, FrameGate& gate);
 
   void start();
   /// One pass; false, with no frame drawn, once the input has quit the loop.
   bool runPass(FrameHost& host);
-  /// Frames presented so far.
-  long framesShown() const { return framesShown_; }
+  /// Frames drawn and frames presented so far.
+  long framesDrawn() const { return framesDrawn_; }
+  long framesPresented() const { return framesPresented_; }
 
  private:
   BaseApp& app_;
   InputDispatch& input_;
   Canvas& canvas_;
-  long framesShown_ = 0;
+  FrameGate& gate_;
+  long framesDrawn_ = 0;
+  long framesPresented_ = 0;
 };
 
 }  // namespace platform

@@ -6,13 +6,15 @@
 
 namespace reliability {
 
-void CheckingBackend::beginFrame(const platform::FrameSetup&) {
+void CheckingBackend::beginFrame(const platform::FrameSetup& setup) {
   allFinite = true;
   anyWhite = false;
+  FrameCopy::beginFrame(setup);
 }
 
 void CheckingBackend::drawTriangles(std::span<const platform::Vertex> vertices,
-                                    platform::Blend) {
+                                    platform::Blend blend) {
+  FrameCopy::drawTriangles(vertices, blend);
   const platform::Color white(255);
   for (const platform::Vertex& v : vertices) {
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) allFinite = false;

@@ -48,7 +48,9 @@ TEST(Determinism, ASeededScriptEndsInThePinnedState) {
   EXPECT_EQ(runScript(), first) << "two runs in one process went apart";
   // Pinned from a run of this script: a change here means the simulation, the input rules or
   // the script changed, and the new value must be explained before it is pinned again.
-  EXPECT_EQ(first, 0x00575fe3fd4defddu) << std::hex << "state hash 0x" << first;
+  // Last pinned when walls and circles got a restitution threshold of their own, so that
+  // slow impacts no longer bounce (was 0x00575fe3fd4defdd with Box2D's 1 m/s).
+  EXPECT_EQ(first, 0x7c896cd234447805u) << std::hex << "state hash 0x" << first;
 }
 
 }  // namespace

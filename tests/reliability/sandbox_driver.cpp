@@ -150,7 +150,7 @@ SandboxDriver::SandboxDriver(unsigned seed) {
   platform::seedRandom(seed);
   app_ = std::make_unique<SandboxApp>();
   input_ = std::make_unique<platform::InputDispatch>(*app_);
-  loop_ = std::make_unique<platform::FrameLoop>(*app_, *input_, canvas_);
+  loop_ = std::make_unique<platform::FrameLoop>(*app_, *input_, canvas_, gate_);
   loop_->start();
 }
 
@@ -178,8 +178,15 @@ void SandboxDriver::apply(const Event& e) {
     case Kind::MouseMoved: input.cursorMoved(e.x, e.y); break;
     case Kind::KeyPressed: input.key(e.code, platform::KeyAction::Press, e.code); break;
     case Kind::KeyReleased: input.key(e.code, platform::KeyAction::Release, e.code); break;
-    case Kind::Resized: input.resized(e.x, e.y); break;
-    case Kind::Frame: loop_->runPass(*this); break;
+    case Kind::Resized:
+      input.resized(e.x, e.y);
+      // As the window's framebuffer-size callback does.
+      gate_.invalidate();
+      forced_ = true;
+      break;
+    case Kind::Frame:
+      if (loop_->runPass(*this)) checkFrame();
+      break;
   }
 }
 
@@ -190,8 +197,10 @@ platform::FrameSetup SandboxDriver::frameSetup() {
           platform::getBackground()};
 }
 
-// The frame has gone through the canvas to the checking backend.
-void SandboxDriver::present() {
+// Shown by the gate's target, where it is kept.
+void SandboxDriver::present() {}
+
+void SandboxDriver::checkFrame() {
   frameProblem_.clear();
   if (!backend_.allFinite) frameProblem_ += "a vertex that is not finite was drawn\n";
   // The font's cells span rows baseline - 11 to baseline + 2, and vertices lie on pixel
@@ -205,6 +214,19 @@ void SandboxDriver::present() {
                      ", y " + std::to_string(backend_.whiteTop) + " to " +
                      std::to_string(backend_.whiteBottom) + " in a view " +
                      std::to_string(platform::getHeight()) + " high\n";
+  }
+  const bool changed = !backend_.sameFrameAs(lastPresented_);
+  if (gate_.lastFramePassed()) {
+    if (!presented_.sameFrameAs(backend_)) {
+      frameProblem_ += "the frame presented is not the frame drawn\n";
+    }
+    if (!changed && !forced_) {
+      frameProblem_ += "an unchanged frame was presented though nothing forced it\n";
+    }
+    lastPresented_.copyFrame(backend_);
+    forced_ = false;
+  } else if (changed) {
+    frameProblem_ += "a frame that changes the picture was not presented\n";
   }
 }
 

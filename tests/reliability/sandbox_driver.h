@@ -12,7 +12,9 @@
 
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/render_backend.h"
+#include "frame_copy.h"
 #include "log_capture.h"
+#include "platform/frame_gate.h"
 #include "platform/frame_loop.h"
 #include "platform/input_dispatch.h"
 #include "sandbox/sandbox_app.h"
@@ -56,14 +58,14 @@ std::vector<Event> decodeEvents(std::span<const std::uint8_t> bytes);
 // one per op).
 std::vector<std::uint8_t> encodeEvents(std::span<const Event> events);
 
-// Takes every frame from the canvas and keeps only what the checks need: whether all
-// vertices were finite, and the box of the opaque white ones (the instruction line; circles
-// are green to cyan, paler while they sleep, never white).
-class CheckingBackend final : public platform::RenderBackend {
+// Takes every frame from the canvas, keeps a copy of it and hands it on to `next`, and keeps
+// what the checks need: whether all vertices were finite, and the box of the opaque white ones
+// (the instruction line; circles are green to cyan, paler while they sleep, never white).
+class CheckingBackend final : public FrameCopy {
  public:
+  explicit CheckingBackend(platform::RenderBackend& next) : FrameCopy(&next) {}
   void beginFrame(const platform::FrameSetup& setup) override;
   void drawTriangles(std::span<const platform::Vertex> vertices, platform::Blend blend) override;
-  void endFrame() override {}
 
   bool allFinite = true;
   bool anyWhite = false;
@@ -73,7 +75,8 @@ class CheckingBackend final : public platform::RenderBackend {
 // Owns one SandboxApp set up on a 1024 x 768 view and run by the platform's own frame loop,
 // with the process-wide drawing, view size, random generator and log sink pointed at this
 // driver while it lives (so one at a time). Events go to the input rules as they come, so all
-// of those between two frames count as that poll's.
+// of those between two frames count as that poll's. Frames go through the platform's frame
+// gate, as in the window, and a resize forces the next one through, as it does there.
 class SandboxDriver : private platform::FrameHost {
  public:
   explicit SandboxDriver(unsigned seed = 1);
@@ -90,20 +93,34 @@ class SandboxDriver : private platform::FrameHost {
   //   every circle has a body that is in the world, no two share one, the world holds
   //   exactly the circles and the walls, every body's position, angle and velocity are
   //   finite, nothing was printed, and the last frame drew only finite vertices with the
-  //   instruction line 20 pixels above the view's bottom.
+  //   instruction line 20 pixels above the view's bottom; every frame that differed from the
+  //   last one presented was presented, exactly as drawn, and an unchanged one only when a
+  //   resize or the first frame forced it.
   std::string problems();
 
   SandboxApp& app() { return *app_; }
-  std::size_t framesDrawn() const { return static_cast<std::size_t>(loop_->framesShown()); }
+  platform::FrameGate& gate() { return gate_; }
+  std::size_t framesDrawn() const { return static_cast<std::size_t>(loop_->framesDrawn()); }
+  std::size_t framesPresented() const {
+    return static_cast<std::size_t>(loop_->framesPresented());
+  }
 
  private:
   platform::FrameSetup frameSetup() override;
   void present() override;
   void pollEvents() override {}
+  // The checks of problems() on the frame just drawn.
+  void checkFrame();
   void waitForNextFrame() override {}
 
-  CheckingBackend backend_;
+  // canvas -> checker (every frame drawn) -> gate -> presented (the frames let through)
+  FrameCopy presented_;
+  platform::FrameGate gate_{presented_};
+  CheckingBackend backend_{gate_};
   platform::Canvas canvas_{backend_};
+  // The frame presented last, as drawn; whether something forced the next one through.
+  FrameCopy lastPresented_;
+  bool forced_ = true;
   testsupport::LogCapture log_;
   std::unique_ptr<SandboxApp> app_;
   std::unique_ptr<platform::InputDispatch> input_;

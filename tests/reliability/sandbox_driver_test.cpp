@@ -103,6 +103,37 @@ TEST(DriverInput, EscapeEndsTheLoopAfterItsPoll) {
   EXPECT_EQ(driver.problems(), "");
 }
 
+TEST_F(DriverChecks, AnUnchangedFramePresentedForNoReasonIsCaught) {
+  driver.showFirstFrames();
+  ASSERT_EQ(driver.problems(), "");
+  driver.gate().setEnabled(false);
+  driver.apply({Kind::Frame});
+  EXPECT_NE(driver.problems().find("an unchanged frame was presented"), std::string::npos);
+}
+
+TEST(DriverFrames, OnlyFramesThatChangeThePictureOrAreForcedArePresented) {
+  SandboxDriver driver;
+  driver.showFirstFrames();
+  for (int i = 0; i < 5; ++i) driver.apply({Kind::Frame});
+  EXPECT_EQ(driver.framesDrawn(), 7u);
+  EXPECT_EQ(driver.framesPresented(), 1u) << "the empty window is the same every frame";
+
+  driver.apply({Kind::MouseReleased, 500, 300, 0});
+  for (int i = 0; i < 5; ++i) driver.apply({Kind::Frame});
+  EXPECT_EQ(driver.framesPresented(), 6u) << "a falling circle changes every frame";
+
+  driver.apply({Kind::KeyReleased, 0, 0, platform::KEY_BACKSPACE});
+  driver.apply({Kind::Frame});
+  driver.apply({Kind::Frame});
+  EXPECT_EQ(driver.framesPresented(), 7u) << "the empty window once more, then held back";
+
+  // The same size again: the same picture, but a resize always redraws.
+  driver.apply({Kind::Resized, 1024, 768, 0});
+  driver.apply({Kind::Frame});
+  EXPECT_EQ(driver.framesPresented(), 8u);
+  EXPECT_EQ(driver.problems(), "");
+}
+
 TEST_F(DriverChecks, AnythingPrintedIsCaught) {
   platform::log(platform::LogLevel::Warning, "careful");
   EXPECT_EQ(driver.problems(), "printed: ballpit: WARNING: careful\n");

@@ -15,7 +15,8 @@
 /// keeps its timer. Static bodies have no sleep state: they count as awake.
 class PhysicsShape {
  public:
-  PhysicsShape() = default;
+  /// Definitions with Box2D's defaults, but for the restitution threshold (restitution.h).
+  PhysicsShape();
   /// Calls `destroy` only when `alive` is set.
   virtual ~PhysicsShape();
   PhysicsShape(const PhysicsShape&) = default;

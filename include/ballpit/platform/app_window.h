@@ -41,7 +41,8 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 ///
 /// Callbacks, in this order:
 ///   1. setup, once the random generator is seeded, then one update.
-///   2. Per frame: update, clear, draw, swap, then the input that arrived meanwhile.
+///   2. Per frame: update, clear, draw, swap (unless the picture is unchanged, see
+///      setSkipUnchangedFrames), then the input that arrived meanwhile.
 /// Frames follow the display's refresh: where the swap returns without waiting for it, the
 /// loop handles input until the next refresh is due (at the primary monitor's rate, 60 Hz
 /// when that is unknown), so input still arrives only between frames.
@@ -73,5 +74,20 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 /// Swap interval 1 (each swap waits for the display's refresh) or 0. Does nothing without an
 /// open window.
 void setVerticalSync(bool enabled);
+
+/// A still picture costs nothing: update and draw run every frame, but a frame that would show
+/// exactly what the window already shows (the same clear colour, viewport, projection, content
+/// scale and every vertex the canvas recorded, bit for bit) is not sent to OpenGL and not
+/// swapped. The window system's own requests to redraw (an expose, a resize, a change of
+/// content scale, iconify and restore) and the first frame are always drawn and swapped.
+/// On by default. An application that draws with OpenGL itself, past the canvas, either turns
+/// it off (then every frame is cleared, drawn and swapped) or calls markFrameChanged whenever
+/// its own drawing changed. Does nothing without an open window.
+void setSkipUnchangedFrames(bool enabled);
+/// The frame being drawn, or the next one when called between frames, is sent to OpenGL and
+/// swapped whatever the canvas recorded. Called from draw, it clears the frame at once, so
+/// OpenGL drawing of the application's own that follows it lands on the cleared frame (the
+/// canvas's drawing comes last, when the frame ends). Does nothing without an open window.
+void markFrameChanged();
 
 }  // namespace platform

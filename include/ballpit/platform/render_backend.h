@@ -22,6 +22,8 @@ struct FrameSetup {
   Color clearColor{0, 0, 0, 255};
   /// Device pixels per logical pixel; the canvas fits the bitmap font to the device grid.
   float contentScale = 1;
+
+  friend bool operator==(const FrameSetup&, const FrameSetup&) = default;
 };
 
 /// How a batch is combined with what the frame already holds. Blending costs a read of every
