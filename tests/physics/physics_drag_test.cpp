@@ -42,6 +42,10 @@ class PhysicsDragTest : public ::testing::Test {
 TEST_F(PhysicsDragTest, GrabHoldsOnlyADynamicBodyWhoseShapeHoldsThePoint) {
   const PhysicsCircle ball = dropCircle(world, 300, 300, 30);
   const PhysicsCircle post = dropCircle(world, 600, 300, 30, 0);
+  const PhysicsCircle sensor = dropCircle(world, 300, 500, 30);
+  sensor.body->GetFixtureList()->SetSensor(true);
+  const PhysicsCircle moved = dropCircle(world, 600, 500, 30);
+  moved.body->SetType(b2_kinematicBody);
   struct Case {
     const char* name;
     Vec2f point;
@@ -52,6 +56,8 @@ TEST_F(PhysicsDragTest, GrabHoldsOnlyADynamicBodyWhoseShapeHoldsThePoint) {
                         {"inside the box, outside the disc", {325, 325}, nullptr},
                         {"empty space", {450, 500}, nullptr},
                         {"a static body", {600, 300}, nullptr},
+                        {"a sensor", {300, 500}, nullptr},
+                        {"a kinematic body", {600, 500}, nullptr},
                         {"a wall", {0, 300}, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
