@@ -51,7 +51,12 @@ class ChainBridge : public platform::BaseApp {
   void draw() override {
     for (PhysicsRect& post : posts) post.draw();
     for (PhysicsRect& plank : planks) plank.draw();
-    for (PhysicsJoint& joint : pins) joint.draw();
+    // A pin holds its two anchors together: a dot shows where.
+    platform::setColor(230, 230, 230);
+    for (const PhysicsJoint& pin : pins) {
+      const platform::Vec2f at = pin.getAnchorA();
+      platform::circle(at.x, at.y, 3);
+    }
     for (PhysicsCircle& ball : balls) ball.draw();
     platform::setColor(255);
     platform::drawBitmapString("Click to drop a ball on the bridge; Escape quits", 20, 30);
@@ -69,7 +74,6 @@ class ChainBridge : public platform::BaseApp {
   void pin(const PhysicsShape& a, const PhysicsShape& b, float xPx) {
     PhysicsJoint joint;
     joint.setupRevolute(world.getWorld(), a, b, {xPx, DECK_Y_PX});
-    joint.color = platform::Color(230, 230, 230);
     pins.push_back(joint);
   }
 
