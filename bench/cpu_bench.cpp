@@ -20,6 +20,7 @@
 #include "alloc_counter.h"
 #include "null_backend.h"
 #include "ballpit/platform/canvas.h"
+#include "platform/frame_gate.h"
 #include "scene.h"
 
 namespace bench {
@@ -49,7 +50,7 @@ void sceneCounters(benchmark::State& state, const SceneSpec& spec, int sleeping)
   state.counters["jammed"] = overfills(spec) ? 1 : 0;
 }
 
-// One frame's drawing as the window's run loop does it, on a backend that keeps nothing.
+// One frame's drawing as the window's run loop does it, into whatever the canvas draws into.
 void drawFrame(platform::Canvas& canvas, SandboxApp& app) {
   canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
   app.draw();
@@ -156,11 +157,14 @@ void frameCpuDiscs(benchmark::State& state, int count) {
 // Allocations of whole frames (update, then drawing) with a fixed set of circles, split into
 // those made inside the step and those of everything else, and beside them the bare world's
 // step, which shows what Box2D allocates by itself. Both worlds step once per frame, so they
-// stay in the same state.
+// stay in the same state. As in the window, the canvas draws into the frame gate, which lets
+// changed frames through to the backend and holds back the others; `presented` is the share
+// it let through.
 void allocations(benchmark::State& state, SceneSpec spec) {
   ScenePair& pair = cachedPair(spec);
   NullBackend backend;
-  platform::Canvas canvas(backend);
+  platform::FrameGate gate(backend);
+  platform::Canvas canvas(gate);
   platform::setCurrentCanvas(&canvas);
   for (int i = 0; i < WARM_FRAMES; ++i) {
     pair.app.app.update();
@@ -170,6 +174,7 @@ void allocations(benchmark::State& state, SceneSpec spec) {
   AllocationCount inStep;
   AllocationCount outside;
   AllocationCount bareStep;
+  int presented = 0;
   const auto add = [](AllocationCount& total, AllocationCount from, AllocationCount to) {
     total.calls += to.calls - from.calls;
     total.bytes += to.bytes - from.bytes;
@@ -180,6 +185,7 @@ void allocations(benchmark::State& state, SceneSpec spec) {
     const AllocationCount stepped = allocationsSoFar();
     drawFrame(canvas, pair.app.app);
     const AllocationCount drawn = allocationsSoFar();
+    presented += gate.lastFramePassed();
     pair.bare.step();
     const AllocationCount bare = allocationsSoFar();
     add(inStep, start, stepped);
@@ -198,6 +204,40 @@ void allocations(benchmark::State& state, SceneSpec spec) {
   state.counters["box2d_step_allocs"] = perFrame(bareStep.calls);
   state.counters["box2d_step_bytes"] = perFrame(bareStep.bytes);
   state.counters["circles"] = spec.circles;
+  state.counters["presented"] = Counter(presented, Counter::kAvgIterations);
+}
+
+enum class GateCase { HeldBack, LetThrough };
+
+// What the frame gate adds to a frame: the discs of a world that is never stepped, so every
+// frame equals the last, drawn through the gate onto a backend that keeps nothing. Held back,
+// the gate compares the frame with the one shown; let through (the gate told that the
+// picture was lost, before each frame), it hands the frame on and keeps a copy. Beside
+// frame_cpu/discs/N, the same frames without a gate. Neither way allocates once the gate's
+// copy has its size: `frame_allocs` counts them.
+void gateCost(benchmark::State& state, int count, GateCase gateCase) {
+  auto app = discScene(count, 1);
+  NullBackend backend;
+  platform::FrameGate gate(backend);
+  platform::Canvas canvas(gate);
+  platform::setCurrentCanvas(&canvas);
+  drawFrame(canvas, *app);
+  int presented = 0;
+  const AllocationCount before = allocationsSoFar();
+  for (auto _ : state) {
+    if (gateCase == GateCase::LetThrough) gate.invalidate();
+    drawFrame(canvas, *app);
+    presented += gate.lastFramePassed();
+  }
+  const AllocationCount after = allocationsSoFar();
+  platform::setCurrentCanvas(nullptr);
+  using benchmark::Counter;
+  state.counters["circles"] = count;
+  state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
+  state.counters["presented"] = Counter(presented, Counter::kAvgIterations);
+  state.counters["frame_allocs"] =
+      Counter(static_cast<double>(after.calls - before.calls), Counter::kAvgIterations);
+  benchmark::DoNotOptimize(backend.lastX());
 }
 
 std::string sceneKey(const SceneSpec& spec) {
@@ -221,6 +261,15 @@ void registerAll() {
     benchmark::RegisterBenchmark(("frame_cpu/discs/" + std::to_string(count)).c_str(),
                                  frameCpuDiscs, count)
         ->Unit(benchmark::kMicrosecond);
+  }
+  for (const int count : {100, 1000, 10000}) {
+    for (const auto& [gateCase, caseName] : {std::pair{GateCase::HeldBack, "held_back"},
+                                             std::pair{GateCase::LetThrough, "let_through"}}) {
+      benchmark::RegisterBenchmark(
+          (std::string("gate/") + caseName + "/discs/" + std::to_string(count)).c_str(), gateCost,
+          count, gateCase)
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
   for (const SceneSpec& spec : standardScenes()) {
     benchmark::RegisterBenchmark(("allocs/" + sceneKey(spec)).c_str(), allocations, spec)

@@ -1,29 +1,31 @@
-// The whole program's cost per frame, measured from outside: the real ballpit binary and the
-// plain immediate-mode build of the same sandbox (ballpit_plain_sandbox) each run in a private
-// Xvfb, get the same circles from the same clicks and the same seed, and report nothing
-// themselves. The swap_clock shim, preloaded into both, stamps every buffer swap with the
-// process's CPU time over all its threads (the software rasterizer's workers included) and the
-// main thread's, so CPU per frame stays comparable whatever paces either loop.
+// The whole program's cost, measured from outside: the real ballpit binary and the plain
+// immediate-mode build of the same sandbox (ballpit_plain_sandbox) each run in a private Xvfb,
+// get the same circles from the same clicks and the same seed, and report nothing themselves.
+// The benchmark reads each process's CPU clock (every thread, the software rasterizer's
+// workers included) and its main thread's scheduler time from outside, over a scene's whole
+// measured span; the swap_clock shim, preloaded into both, counts the buffer swaps and fixes
+// the seed. So the figures hold whatever paces either loop, and whether or not a frame that
+// changes nothing is swapped: CPU in % of one core, and per swapped frame where frames are
+// swapped.
 //
 // One iteration is one run of one program through one scene; run with repetitions and random
-// interleaving (scripts/bench does) for medians. Real time is the wall time per frame.
+// interleaving (scripts/bench does) for medians. Real time is the wall time per swapped frame.
+// --ballpit=PATH measures another build of ballpit in its place, to compare two builds.
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ballpit_flag.h"
 #include "circle_colours.h"
 #include "frame_clock.h"
 #include "process.h"
+#include "process_cpu.h"
+#include "shared_file.h"
 #include "x_session.h"
 
 namespace bench {
@@ -33,6 +35,10 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr const char* SEED = "20261221";
+// The loop's period where the swap does not wait for the display.
+constexpr auto PERIOD = std::chrono::microseconds(16'667);
+// A scene kept awake is measured over this many swapped frames, a still one over as many
+// periods.
 constexpr int MEASURED_FRAMES = 240;
 // Clicks go in waves of five, a disc's widest diameter apart, along the top of the window;
 // each wave falls clear before the next, shifted sideways so that the circles pile up across
@@ -45,6 +51,7 @@ constexpr int FRAMES_BETWEEN_TURNS = 20;
 // A pile that has not come to rest by then is measured as it is; the awake share says so.
 constexpr auto SETTLE_TIMEOUT = 30s;
 constexpr auto FRAME_TIMEOUT = 30s;
+constexpr auto STILL_WARM_UP = 1s;
 
 struct Scene {
   const char* name;
@@ -67,40 +74,10 @@ struct Program {
 
 testsupport::XServer* g_x = nullptr;
 
-// A FrameClock in a file of its own, mapped here and, through the shim, in the program.
-class SharedFrameClock {
- public:
-  SharedFrameClock() {
-    char path[] = "/tmp/ballpit-frame-clock-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return;
-    path_ = path;
-    if (ftruncate(fd, FRAME_CLOCK_SIZE) == 0) {
-      void* mapped = mmap(nullptr, FRAME_CLOCK_SIZE, PROT_READ, MAP_SHARED, fd, 0);
-      if (mapped != MAP_FAILED) clock_ = static_cast<const FrameClock*>(mapped);
-    }
-    close(fd);
-  }
-  ~SharedFrameClock() {
-    if (clock_ != nullptr) munmap(const_cast<FrameClock*>(clock_), FRAME_CLOCK_SIZE);
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  SharedFrameClock(const SharedFrameClock&) = delete;
-  SharedFrameClock& operator=(const SharedFrameClock&) = delete;
-
-  bool ready() const { return clock_ != nullptr; }
-  const std::string& path() const { return path_; }
-  FrameClockReading read() const { return readFrameClock(*clock_); }
-
- private:
-  std::string path_;
-  const FrameClock* clock_ = nullptr;
-};
-
 // One program on the benchmark's X server, with the shim preloaded.
 class Run {
  public:
-  Run(const Program& program, const SharedFrameClock& clock)
+  Run(const Program& program, const SharedFile<FrameClock>& clock)
       : clock_(clock),
         process_({program.path}, environment(clock)) {
     if (process_.started()) {
@@ -110,7 +87,8 @@ class Run {
 
   bool ready() const { return window_.has_value(); }
   Window window() const { return *window_; }
-  std::uint64_t frames() const { return clock_.read().frames; }
+  pid_t pid() const { return process_.pid(); }
+  std::uint64_t frames() const { return readFrameClock(*clock_).frames; }
 
   // Waits until `count` more frames have been swapped; false if they did not come in time.
   bool waitFrames(std::uint64_t count) const {
@@ -128,7 +106,7 @@ class Run {
   }
 
  private:
-  static std::vector<std::string> environment(const SharedFrameClock& clock) {
+  static std::vector<std::string> environment(const SharedFile<FrameClock>& clock) {
     std::vector<std::string> env = g_x->environment();
     env.push_back(std::string("LD_PRELOAD=") + BALLPIT_SWAP_CLOCK);
     env.push_back(std::string(FRAME_CLOCK_FILE_ENV) + "=" + clock.path());
@@ -136,7 +114,7 @@ class Run {
     return env;
   }
 
-  const SharedFrameClock& clock_;
+  const SharedFile<FrameClock>& clock_;
   testsupport::Process process_;
   std::optional<Window> window_;
 };
@@ -166,7 +144,9 @@ bool dropCircles(const Run& run, int circles) {
       clicks.insert(clicks.end(), {"mousemove", "--window", std::to_string(run.window()),
                                    std::to_string(x), "110", "click", "1"});
     }
-    if (!run.xdotool(clicks) || !run.waitFrames(FRAMES_BETWEEN_WAVES)) return false;
+    if (!run.xdotool(clicks)) return false;
+    // Counted in periods, not swaps: a frame that changes nothing may not be swapped.
+    std::this_thread::sleep_for(FRAMES_BETWEEN_WAVES * PERIOD);
   }
   return true;
 }
@@ -195,15 +175,28 @@ bool waitForRest(const Run& run) {
   }
 }
 
+// CPU time of the process and of its main thread, and the swaps so far.
+struct Reading {
+  std::optional<double> processS;
+  std::optional<double> mainS;
+  std::uint64_t swaps = 0;
+  Clock::time_point at;
+};
+
+Reading readNow(const Run& run) {
+  return {processCpuSeconds(run.pid()), mainThreadCpuSeconds(run.pid()), run.frames(),
+          Clock::now()};
+}
+
 void frameCost(benchmark::State& state, Program program, Scene scene) {
   for (auto _ : state) {
-    SharedFrameClock clock;
+    SharedFile<FrameClock> clock;
     if (!clock.ready()) {
       state.SkipWithError("cannot make the frame clock's file");
       return;
     }
     Run run(program, clock);
-    if (!run.ready() || !run.waitFrames(2)) {
+    if (!run.ready() || !run.waitFrames(1)) {
       state.SkipWithError("the program showed no window or no frames");
       return;
     }
@@ -215,23 +208,34 @@ void frameCost(benchmark::State& state, Program program, Scene scene) {
       state.SkipWithError("the scene did not come about");
       return;
     }
+    // Past the frames that the window's first expose forces.
+    if (!scene.keepAwake) std::this_thread::sleep_for(STILL_WARM_UP);
 
-    const FrameClockReading start = clock.read();
-    const bool measured = scene.keepAwake ? keepTurning(run, MEASURED_FRAMES)
-                                          : run.waitFrames(MEASURED_FRAMES);
-    const FrameClockReading end = clock.read();
+    const Reading start = readNow(run);
+    bool measured = true;
+    if (scene.keepAwake) {
+      measured = keepTurning(run, MEASURED_FRAMES);
+    } else {
+      std::this_thread::sleep_for(MEASURED_FRAMES * PERIOD);
+    }
+    const Reading end = readNow(run);
     const auto shares = circlePixels(run);
-    if (!measured || !shares) {
-      state.SkipWithError("the program stopped swapping");
+    if (!measured || !shares || !start.processS || !end.processS || !start.mainS || !end.mainS) {
+      state.SkipWithError("the program stopped");
       return;
     }
-    const auto frames = static_cast<double>(end.frames - start.frames);
-    state.SetIterationTime(static_cast<double>(end.wallNs - start.wallNs) / 1e9 / frames);
-    state.counters["process_cpu_us"] =
-        static_cast<double>(end.processCpuNs - start.processCpuNs) / 1e3 / frames;
-    state.counters["main_cpu_us"] =
-        static_cast<double>(end.mainThreadCpuNs - start.mainThreadCpuNs) / 1e3 / frames;
-    state.counters["fps"] = frames * 1e9 / static_cast<double>(end.wallNs - start.wallNs);
+    const double wall = std::chrono::duration<double>(end.at - start.at).count();
+    const double processS = *end.processS - *start.processS;
+    const double mainS = *end.mainS - *start.mainS;
+    const auto frames = static_cast<double>(end.swaps - start.swaps);
+    state.SetIterationTime(frames > 0 ? wall / frames : wall);
+    state.counters["process_cpu_pct"] = 100 * processS / wall;
+    state.counters["main_cpu_pct"] = 100 * mainS / wall;
+    if (frames > 0) {
+      state.counters["process_cpu_us"] = 1e6 * processS / frames;
+      state.counters["main_cpu_us"] = 1e6 * mainS / frames;
+    }
+    state.counters["fps"] = frames / wall;
     state.counters["frames"] = frames;
     state.counters["circles"] = scene.circles;
     const int circlePixelsSeen = shares->awakePixels + shares->restingPixels;
@@ -244,6 +248,7 @@ void frameCost(benchmark::State& state, Program program, Scene scene) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  const char* ballpit = bench::takeBallpitFlag(argc, argv, BALLPIT_EXECUTABLE);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
@@ -254,7 +259,7 @@ int main(int argc, char** argv) {
   }
   bench::g_x = &x;
   const bench::Program programs[] = {
-      {"ballpit", BALLPIT_EXECUTABLE, "ballpit"},
+      {"ballpit", ballpit, "ballpit"},
       {"plain", BALLPIT_PLAIN_SANDBOX, "ballpit_plain"},
   };
   for (const bench::Scene& scene : bench::SCENES) {

@@ -1,15 +1,19 @@
 // The whole program under load, measured from outside as its user pays for it, on a private
 // Xvfb (whose swap never waits and whose refresh rate reads 0):
-//   idle/...   CPU time of every thread of the process over wall time, in % of one core, and
-//              frames per second counted from the X server's damage reports, for ballpit
-//              with an empty window, with 40 resting circles, unmapped, and at its limit
-//              after 2,000 releases at one point (the worst pile), beside the idle baseline
+//   idle/...   a still window over MEASURE: the CPU time of every thread of the process over
+//              wall time, in % of one core (the process's CPU clock, read from outside), the
+//              buffer swaps (counted by the swap_clock shim, preloaded) and the X server's
+//              damage reports on the window. ballpit with an empty window, with a pile of 40
+//              circles and with three circles lying apart on the floor, each measured once no
+//              circle shows its awake colour; unmapped; and at its limit after 2,000 releases
+//              at one point (the worst pile, never still). Beside it the idle baseline
 //              (ballpit_startup_baseline --paced) showing its empty window at 60 Hz;
 //   flood/...  floods of 2,000 and 20,000 releases at one point and spread over the window,
 //              then Escape or a window-system close: the time from the moment the key or the
 //              close request has been sent to the end of the process (the manual time), its
 //              exit status and its peak resident memory (VmHWM).
-// One iteration is one process; floods run once (scripts/bench does not repeat them).
+// One iteration is one process; run the idle cases with repetitions, and under
+// `taskset -c 0,1` for two cores (scripts/bench does both); floods run once.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -19,16 +23,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "circle_colours.h"
+#include "frame_clock.h"
 #include "process.h"
+#include "process_cpu.h"
+#include "shared_file.h"
 #include "x_server.h"
 #include "x_session.h"
 
@@ -38,8 +45,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto MEASURE = 5s;
+constexpr auto MEASURE = 10s;
 constexpr auto WARM_UP = 2s;
+constexpr auto REST_TIMEOUT = 90s;
 constexpr int FLOOD_CHUNK = 1000;  // spread clicks per xdotool run, to keep its command line short
 
 Display* g_display = nullptr;
@@ -47,20 +55,6 @@ std::vector<std::string> g_environment;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// utime + stime of every thread of the process, in seconds.
-double processCpuSeconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // The fields after the command name, which is in parentheses and may hold blanks.
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // Peak resident memory of the process so far, in MiB.
@@ -72,15 +66,24 @@ double peakRssMiB(pid_t pid) {
   return 0;
 }
 
-// A program started on the server, with its window found and showing a first frame.
+// A program started on the server with the swap counter preloaded, its window found and
+// showing a first frame.
 struct Program {
+  std::unique_ptr<SharedFile<FrameClock>> clock;
   std::unique_ptr<testsupport::Process> process;
   Window window = 0;
+
+  std::uint64_t swaps() const { return readFrameClock(**clock).frames; }
 };
 
 std::optional<Program> start(const std::vector<std::string>& argv, const std::string& className) {
   Program program;
-  program.process = std::make_unique<testsupport::Process>(argv, g_environment);
+  program.clock = std::make_unique<SharedFile<FrameClock>>();
+  if (!program.clock->ready()) return std::nullopt;
+  std::vector<std::string> environment = g_environment;
+  environment.push_back(std::string("LD_PRELOAD=") + BALLPIT_SWAP_CLOCK);
+  environment.push_back(std::string(FRAME_CLOCK_FILE_ENV) + "=" + program.clock->path());
+  program.process = std::make_unique<testsupport::Process>(argv, environment);
   if (!program.process->started()) return std::nullopt;
   const auto window = testsupport::waitForWindow(g_display, className, program.process->pid());
   if (!window) return std::nullopt;
@@ -102,12 +105,12 @@ bool xdotool(const std::vector<std::string>& args) {
   return testsupport::runToEnd(argv, g_environment, 120s) == "exit status 0";
 }
 
-// Frames the window shows during `span`: every frame's image damages it once, and each
+// Damage reports on the window during `span`: every frame's image damages it once, and each
 // report is answered by clearing the damage before the next frame arrives.
-double framesPerSecond(Window window, std::chrono::milliseconds span) {
+int damageReports(Window window, std::chrono::milliseconds span) {
   int eventBase = 0;
   int errorBase = 0;
-  if (!XDamageQueryExtension(g_display, &eventBase, &errorBase)) return 0;
+  if (!XDamageQueryExtension(g_display, &eventBase, &errorBase)) return -1;
   const Damage damage = XDamageCreate(g_display, window, XDamageReportNonEmpty);
   XSync(g_display, False);
   // Damage from before the count started.
@@ -117,7 +120,7 @@ double framesPerSecond(Window window, std::chrono::milliseconds span) {
   }
   XDamageSubtract(g_display, damage, None, None);
   XSync(g_display, False);
-  int frames = 0;
+  int reports = 0;
   const auto startAt = Clock::now();
   while (Clock::now() - startAt < span) {
     pollfd fd{ConnectionNumber(g_display), POLLIN, 0};
@@ -126,31 +129,75 @@ double framesPerSecond(Window window, std::chrono::milliseconds span) {
       XEvent event;
       XNextEvent(g_display, &event);
       if (event.type == eventBase + XDamageNotify) {
-        ++frames;
+        ++reports;
         XDamageSubtract(g_display, damage, None, None);
       }
     }
   }
-  const double seconds = secondsSince(startAt);
   XDamageDestroy(g_display, damage);
   XSync(g_display, False);
-  return frames / seconds;
+  return reports;
 }
 
-// Waits until the window shows the same picture twice, a second apart: everything at rest.
-bool waitForRest(Window window, std::chrono::seconds timeout) {
+// Pixels of the window in a circle's awake colour, or -1 if it cannot be read.
+int awakePixels(Window window) {
+  const auto image = testsupport::capture(g_display, window);
+  if (!image) return -1;
+  int awake = 0;
+  for (const testsupport::Rgb pixel : image->pixels) awake += testsupport::isAwakeColour(pixel);
+  return awake;
+}
+
+// Waits until no circle on screen shows its awake colour: every one asleep.
+bool waitForRest(Window window) {
   const auto startAt = Clock::now();
-  auto previous = testsupport::capture(g_display, window);
-  while (Clock::now() - startAt < timeout) {
-    std::this_thread::sleep_for(1s);
-    auto now = testsupport::capture(g_display, window);
-    if (previous && now && previous->pixels == now->pixels) return true;
-    previous = std::move(now);
+  while (Clock::now() - startAt < REST_TIMEOUT) {
+    if (awakePixels(window) == 0) return true;
+    std::this_thread::sleep_for(100ms);
   }
   return false;
 }
 
-enum class Scene { Empty, FortyResting, Unmapped, FloodedAtOnePoint };
+enum class Scene { Empty, FortyResting, ThreeApart, Unmapped, FloodedAtOnePoint };
+
+// Left clicks at each point of the window, one after another.
+bool clickAt(Window window, const std::vector<std::pair<int, int>>& points) {
+  std::vector<std::string> clicks;
+  for (const auto& [x, y] : points) {
+    clicks.insert(clicks.end(), {"mousemove", "--window", std::to_string(window),
+                                 std::to_string(x), std::to_string(y), "click", "1"});
+  }
+  return xdotool(clicks);
+}
+
+// Builds the scene on the program's window; false, with the reason in `why`, if it did not
+// come about.
+bool makeScene(const Program& program, Scene scene, std::string& why) {
+  std::vector<std::pair<int, int>> points;
+  if (scene == Scene::FortyResting) {
+    // Two rows of twenty along the floor's half of the window: 40 circles pile up there.
+    for (int i = 0; i < 40; ++i) points.emplace_back(30 + (i % 20) * 50, i < 20 ? 450 : 250);
+  }
+  if (scene == Scene::ThreeApart) {
+    // So far apart that even two of the largest (radius 100 px) cannot touch.
+    points = {{200, 600}, {512, 600}, {824, 600}};
+  }
+  if (!points.empty() && (!clickAt(program.window, points) || !waitForRest(program.window))) {
+    why = "the circles did not come to rest";
+    return false;
+  }
+  if (scene == Scene::FloodedAtOnePoint &&
+      testsupport::runToEnd(testsupport::xdotoolClicksAt(program.window, 512, 300, 2000),
+                            g_environment, 120s) != "exit status 0") {
+    why = "xdotool failed";
+    return false;
+  }
+  if (scene == Scene::Unmapped) {
+    XUnmapWindow(g_display, program.window);
+    XSync(g_display, False);
+  }
+  return true;
+}
 
 void idle(benchmark::State& state, std::vector<std::string> argv, std::string className,
           Scene scene) {
@@ -160,42 +207,36 @@ void idle(benchmark::State& state, std::vector<std::string> argv, std::string cl
       state.SkipWithError("the program did not show its window");
       return;
     }
-    if (scene == Scene::FortyResting) {
-      // Two rows of twenty along the floor's half of the window: 40 circles lie still there.
-      std::vector<std::string> clicks;
-      for (int i = 0; i < 40; ++i) {
-        clicks.insert(clicks.end(), {"mousemove", "--window", std::to_string(program->window),
-                                     std::to_string(30 + (i % 20) * 50),
-                                     std::to_string(i < 20 ? 450 : 250), "click", "1"});
-      }
-      if (!xdotool(clicks) || !waitForRest(program->window, 60s)) {
-        state.SkipWithError("the 40 circles did not come to rest");
-        return;
-      }
-    }
-    if (scene == Scene::FloodedAtOnePoint &&
-        testsupport::runToEnd(testsupport::xdotoolClicksAt(program->window, 512, 300, 2000),
-                              g_environment, 120s) != "exit status 0") {
-      state.SkipWithError("xdotool failed");
+    std::string why;
+    if (!makeScene(*program, scene, why)) {
+      state.SkipWithError(why.c_str());
       return;
-    }
-    if (scene == Scene::Unmapped) {
-      XUnmapWindow(g_display, program->window);
-      XSync(g_display, False);
     }
     std::this_thread::sleep_for(WARM_UP);
     const pid_t pid = program->process->pid();
-    const double cpuBefore = processCpuSeconds(pid);
+    const auto cpuBefore = processCpuSeconds(pid);
+    const std::uint64_t swapsBefore = program->swaps();
     const auto startAt = Clock::now();
-    // An unmapped window shows nothing to count.
-    const double fps = scene == Scene::Unmapped
-                           ? (std::this_thread::sleep_for(MEASURE), 0.0)
-                           : framesPerSecond(program->window, MEASURE);
+    // An unmapped window shows nothing to report.
+    const int reports = scene == Scene::Unmapped
+                            ? (std::this_thread::sleep_for(MEASURE), 0)
+                            : damageReports(program->window, MEASURE);
     const double wall = secondsSince(startAt);
-    const double cpu = processCpuSeconds(pid) - cpuBefore;
+    const auto cpuAfter = processCpuSeconds(pid);
+    const std::uint64_t swaps = program->swaps() - swapsBefore;
+    if (!cpuBefore || !cpuAfter) {
+      state.SkipWithError("the program ended");
+      return;
+    }
     state.SetIterationTime(wall);
-    state.counters["cpu_core_pct"] = 100 * cpu / wall;
-    if (scene != Scene::Unmapped) state.counters["fps"] = fps;
+    state.counters["cpu_core_pct"] = 100 * (*cpuAfter - *cpuBefore) / wall;
+    state.counters["swaps"] = static_cast<double>(swaps);
+    state.counters["fps"] = static_cast<double>(swaps) / wall;
+    state.counters["seconds"] = wall;
+    if (scene != Scene::Unmapped) {
+      state.counters["damage_reports"] = reports;
+      state.counters["awake_pixels_after"] = awakePixels(program->window);
+    }
     state.counters["peak_rss_mib"] = peakRssMiB(pid);
   }
 }
@@ -261,6 +302,7 @@ void registerAll() {
   };
   idleCase("idle/ballpit/empty", ballpit, "ballpit", Scene::Empty);
   idleCase("idle/ballpit/40_resting", ballpit, "ballpit", Scene::FortyResting);
+  idleCase("idle/ballpit/3_apart", ballpit, "ballpit", Scene::ThreeApart);
   idleCase("idle/ballpit/unmapped", ballpit, "ballpit", Scene::Unmapped);
   idleCase("idle/ballpit/flooded_at_one_point", ballpit, "ballpit", Scene::FloodedAtOnePoint);
   idleCase("idle/baseline/empty", baseline, "ballpit_baseline", Scene::Empty);

@@ -2,13 +2,15 @@
 // callback to standard output, so a test can see exactly what the platform delivered, and
 // counts its frames. Its set-up waits for a line on standard input, which lets a test queue
 // input before the first frame. On exit it reports the times between the frames it drew after
-// its third.
+// its third. Its picture never changes; with --present-every-frame it turns off the skipping
+// of unchanged frames, as an application that draws with OpenGL itself would.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "callback_lines.h"
 #include "ballpit/platform/app_window.h"
@@ -65,8 +67,11 @@ class ProbeApp : public testsupport::CallbackLines {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   platform::AppWindow window;
   platform::setupOpenGL(window, 640, 480, 0);
+  if (argc > 1 && std::string_view(argv[1]) == "--present-every-frame") {
+    platform::setSkipUnchangedFrames(false);
+  }
   platform::runApp(std::make_unique<ProbeApp>());
 }
