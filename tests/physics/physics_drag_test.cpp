@@ -22,16 +22,10 @@ using platform::Vec2f;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-float distance(Vec2f a, Vec2f b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // The sandbox's world and walls: gravity 10 m/s² down, 30 steps per second.
 class PhysicsDragTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    makeWorld(world, 0, 10);
-    world.setFps(30);
-    world.createBounds(0, 0, 1024, 768);
-  }
+  void SetUp() override { makeSandboxWorld(world); }
 
   int jointCount() { return world.getWorld()->GetJointCount(); }
 

@@ -29,15 +29,10 @@ using platform::Vec2f;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-float distance(Vec2f a, Vec2f b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
 // The sandbox's world: gravity 10 m/s² down, 30 steps per second, 40 and 20 iterations.
 class PhysicsJointTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    makeWorld(world, 0, 10);
-    world.setFps(30);
-  }
+  void SetUp() override { makeSandboxWorld(world, 0, 10, false); }
 
   // Steps `seconds` of simulated time, calling `check` after every step.
   void stepChecking(float seconds, const std::function<void()>& check) {

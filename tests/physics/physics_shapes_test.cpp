@@ -47,11 +47,7 @@ void expectSameMass(const b2Body* ours, const b2Body* theirs) {
 
 class Shapes : public testing::Test {
  protected:
-  void SetUp() override {
-    makeWorld(world, 0, 10);
-    world.createBounds(0, 0, 1024, 768);
-    world.setFps(30);
-  }
+  void SetUp() override { makeSandboxWorld(world); }
   PhysicsWorld world;
 };
 
