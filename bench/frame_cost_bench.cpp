@@ -91,8 +91,10 @@ class Run {
   std::uint64_t frames() const { return readFrameClock(*clock_).frames; }
 
   // Waits until `count` more frames have been swapped; false if they did not come in time.
-  bool waitFrames(std::uint64_t count) const {
-    const std::uint64_t until = frames() + count;
+  bool waitFrames(std::uint64_t count) const { return waitUntilFrame(frames() + count); }
+
+  // Waits until `until` frames have been swapped in all; false if they did not come in time.
+  bool waitUntilFrame(std::uint64_t until) const {
     const Clock::time_point deadline = Clock::now() + FRAME_TIMEOUT;
     while (frames() < until) {
       if (Clock::now() > deadline) return false;
@@ -196,7 +198,8 @@ void frameCost(benchmark::State& state, Program program, Scene scene) {
       return;
     }
     Run run(program, clock);
-    if (!run.ready() || !run.waitFrames(1)) {
+    // The first frame: a still window swaps no other.
+    if (!run.ready() || !run.waitUntilFrame(1)) {
       state.SkipWithError("the program showed no window or no frames");
       return;
     }

@@ -21,24 +21,7 @@ void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) 
   shape.m_p.Set(0, 0);
   radius = radiusPx;
 
-  fixtureDef.shape = &shape;
-  fixtureDef.density = density;
-  fixtureDef.friction = friction;
-  fixtureDef.restitution = bounce;
-
-  // A NaN density compares unequal to 0 and so makes a dynamic body.
-  bodyDef.type = density == 0 ? b2_staticBody : b2_dynamicBody;
-  bodyDef.position.Set(pixelsToMetres(xPx), pixelsToMetres(yPx));
-
-  // Inside a step Box2D makes no body; the circle then keeps what it had.
-  if (!world->IsLocked()) {
-    if (b2Body* made = world->CreateBody(&bodyDef)) {
-      body = made;
-      body->CreateFixture(&fixtureDef);
-    }
-  }
-  // Box2D has copied the shape; the local one ends here.
-  fixtureDef.shape = nullptr;
+  createBody(world, {pixelsToMetres(xPx), pixelsToMetres(yPx)}, shape);
 }
 
 void PhysicsCircle::draw() {

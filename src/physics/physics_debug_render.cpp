@@ -1,7 +1,9 @@
 // Box2D debug drawing through the platform's drawing calls.
 #include "ballpit/physics/physics_debug_render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "ballpit/platform/geometry.h"
 #include "ballpit/platform/graphics.h"
@@ -12,8 +14,6 @@ namespace {
 
 // Solid shapes are filled at half of Box2D's alpha, under an opaque outline.
 constexpr float FILL_ALPHA = 0.5f;
-// Width of outlines and segments in pixels.
-constexpr float LINE_WIDTH_PX = 1.0f;
 // Length of the axes drawn for a transform, in metres.
 constexpr float AXIS_LENGTH_M = 0.4f;
 
@@ -35,17 +35,6 @@ class DebugStyle {
   DebugStyle& operator=(const DebugStyle&) = delete;
 };
 
-// A line as a thin quad of two triangles, in pixels.
-void line(Vec2f a, Vec2f b) {
-  const float dx = b.x - a.x;
-  const float dy = b.y - a.y;
-  const float length = std::sqrt(dx * dx + dy * dy);
-  if (length == 0) return;
-  const Vec2f n{-dy / length * (LINE_WIDTH_PX / 2), dx / length * (LINE_WIDTH_PX / 2)};
-  platform::triangle(a + n, b + n, b - n);
-  platform::triangle(a + n, b - n, a - n);
-}
-
 }  // namespace
 
 Vec2f PhysicsDebugRender::toPixels(const b2Vec2& metres) const {
@@ -58,7 +47,7 @@ void PhysicsDebugRender::DrawPolygon(const b2Vec2* vertices, int32 vertexCount,
   DebugStyle style;
   useColor(color, color.a);
   for (int32 i = 0; i < vertexCount; ++i) {
-    line(toPixels(vertices[i]), toPixels(vertices[(i + 1) % vertexCount]));
+    platform::line(toPixels(vertices[i]), toPixels(vertices[(i + 1) % vertexCount]));
   }
 }
 
@@ -68,9 +57,10 @@ void PhysicsDebugRender::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCo
   {
     DebugStyle style;
     useColor(color, FILL_ALPHA * color.a);
-    for (int32 i = 1; i + 1 < vertexCount; ++i) {
-      platform::triangle(toPixels(vertices[0]), toPixels(vertices[i]), toPixels(vertices[i + 1]));
-    }
+    Vec2f corners[b2_maxPolygonVertices];
+    const int32 count = std::min(vertexCount, b2_maxPolygonVertices);
+    for (int32 i = 0; i < count; ++i) corners[i] = toPixels(vertices[i]);
+    platform::polygon({corners, static_cast<std::size_t>(count)});
   }
   DrawPolygon(vertices, vertexCount, color);
 }
@@ -101,7 +91,7 @@ void PhysicsDebugRender::DrawSolidCircle(const b2Vec2& center, float radius, con
 void PhysicsDebugRender::DrawSegment(const b2Vec2& p1, const b2Vec2& p2, const b2Color& color) {
   DebugStyle style;
   useColor(color, color.a);
-  line(toPixels(p1), toPixels(p2));
+  platform::line(toPixels(p1), toPixels(p2));
 }
 
 void PhysicsDebugRender::DrawTransform(const b2Transform& xf) {

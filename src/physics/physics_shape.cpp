@@ -3,6 +3,7 @@
 
 #include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
+#include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
 
 using platform::LogLevel;
@@ -159,6 +160,44 @@ bool PhysicsShape::isSleeping() const {
   // Box2D keeps no awake flag on static bodies; they are never reported as asleep.
   if (body->GetType() == b2_staticBody) return false;
   return !body->IsAwake();
+}
+
+void PhysicsShape::createBody(b2World* world, b2Vec2 positionM, const b2Shape& shape) {
+  fixtureDef.shape = &shape;
+  fixtureDef.density = density;
+  fixtureDef.friction = friction;
+  fixtureDef.restitution = bounce;
+
+  // A NaN density compares unequal to 0 and so makes a dynamic body.
+  bodyDef.type = density == 0 ? b2_staticBody : b2_dynamicBody;
+  bodyDef.position = positionM;
+
+  if (!world->IsLocked()) {
+    if (b2Body* made = world->CreateBody(&bodyDef)) {
+      body = made;
+      body->CreateFixture(&fixtureDef);
+    }
+  }
+  // Box2D has copied the shape; the caller's ends with its setup.
+  fixtureDef.shape = nullptr;
+}
+
+void PhysicsShape::drawFilled(std::span<const Vec2f> cornersPx, platform::Color color) const {
+  if (!isBody()) return;
+  platform::pushMatrix();
+  const Vec2f position = getPosition();
+  platform::translate(position.x, position.y, 0);
+  platform::rotate(getRotation(), 0, 0, 1);
+  platform::setColor(color);
+  platform::polygon(cornersPx);
+  if (isSleeping()) {
+    platform::pushStyle();
+    platform::enableAlphaBlending();
+    platform::setColor(platform::Color(255), 100);
+    platform::polygon(cornersPx);
+    platform::popStyle();
+  }
+  platform::popMatrix();
 }
 
 void PhysicsShape::wakeBody() {

@@ -1,4 +1,5 @@
-// The physics world: creation, fixed stepping, gravity, bounds and contact events.
+// The physics world: creation, fixed stepping, gravity, bounds, contact events and the joints'
+// ground.
 #include "ballpit/physics/physics_world.h"
 
 #include "ballpit/physics/pixels.h"
@@ -9,7 +10,9 @@ PhysicsWorld::PhysicsWorld() = default;
 
 PhysicsWorld::~PhysicsWorld() {
   // The world goes before the events and the debug renderer; b2World's destructor frees
-  // its bodies wholesale and calls no listener, so no event is raised here.
+  // its bodies wholesale and calls no listener, so no event is raised here. The joints'
+  // copies learn of it first, so that nothing destroyed from here on can reach a freed joint.
+  joints.detach();
   world.reset();
 }
 
@@ -25,7 +28,9 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
 
 void PhysicsWorld::init() {
   // A second init would otherwise orphan the earlier world with all its bodies; freeing
-  // it first keeps exactly one world alive. Its bodies go with it.
+  // it first keeps exactly one world alive. Its bodies and joints go with it, the joints'
+  // copies told first.
+  joints.detach();
   world.reset();
 
   worldCreated = false;
@@ -45,6 +50,7 @@ void PhysicsWorld::init() {
   platform::log(platform::LogLevel::Notice, "- Box2D Created -\n");
   worldCreated = true;
   world->SetContactListener(this);
+  joints.attach(world.get());
 }
 
 void PhysicsWorld::setGravity(float x, float y) {
@@ -68,6 +74,12 @@ b2World* PhysicsWorld::getWorld() { return world.get(); }
 void PhysicsWorld::update() {
   if (!world) return;
   world->Step(1.0f / fps, velocityIterations, positionIterations);
+}
+
+PhysicsShape PhysicsWorld::ground() {
+  PhysicsShape shape;
+  shape.body = joints.ground();
+  return shape;
 }
 
 void PhysicsWorld::createBounds(float x, float y, float w, float h) {

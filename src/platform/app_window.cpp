@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
 #include "ballpit/platform/random.h"
+#include "frame_clock.h"
 #include "frame_gate.h"
 #include "frame_loop.h"
 #include "frame_pacer.h"
@@ -68,6 +70,8 @@ struct Run {
   std::unique_ptr<BaseApp> app;
   // Present while the application is; the callbacks hand every event to it.
   std::optional<InputDispatch> input;
+  bool quitOnEscape = true;
+  FrameClock clock;
   bool shutDown = false;
 };
 Run g_run;
@@ -256,6 +260,8 @@ class WindowHost final : public FrameHost {
  public:
   WindowHost(AppWindow::State& window, FramePacer pacer) : window_(window), pacer_(pacer) {}
 
+  void frameStarting() override { g_run.clock.frameStarted(glfwGetTime()); }
+
   FrameSetup frameSetup() override {
     // The projection spans the framebuffer exactly, in logical pixels.
     return {window_.framebufferWidth,
@@ -355,6 +361,7 @@ void runApp(std::unique_ptr<BaseApp> app) {
 
   g_run.app = std::move(app);
   g_run.input.emplace(*g_run.app, window.contentScale);
+  g_run.input->setQuitOnEscape(g_run.quitOnEscape);
   std::atexit(shutDown);
   installCallbacks(window.window);
   double cursorX = 0;
@@ -378,6 +385,23 @@ void setSkipUnchangedFrames(bool enabled) {
 }
 
 void markFrameChanged() { invalidatePicture(); }
+
+void setWindowTitle(std::string_view title) {
+  if (g_window == nullptr || g_window->window == nullptr) return;
+  glfwSetWindowTitle(g_window->window, std::string(title).c_str());
+}
+
+double getFrameTime() { return g_run.clock.frameTime(); }
+
+double getFrameRate() {
+  return g_window != nullptr && g_window->window != nullptr ? g_run.clock.frameRate(glfwGetTime())
+                                                            : 0;
+}
+
+void setQuitOnEscape(bool enabled) {
+  g_run.quitOnEscape = enabled;
+  if (g_run.input) g_run.input->setQuitOnEscape(enabled);
+}
 
 void setVerticalSync(bool enabled) {
   if (g_window == nullptr || g_window->window == nullptr) return;

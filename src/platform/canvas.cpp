@@ -55,6 +55,7 @@ void Canvas::beginFrame(const FrameSetup& setup) {
   batchSize_ = 0;
   batchTranslucent_ = false;
   lastDisc_.reset();
+  lastFill_.reset();
   frameStats_ = {};
   contentScale_ = setup.contentScale > 0 ? setup.contentScale : 1;
   inFrame_ = true;
@@ -108,6 +109,73 @@ void Canvas::triangle(Vec2f a, Vec2f b, Vec2f c) {
     const Vec2f p = matrix_.apply(local);
     *out++ = {p.x, p.y, color};
   }
+}
+
+void Canvas::polygon(std::span<const Vec2f> points) {
+  if (points.size() < 3) return;
+  const Color color = vertexColor();
+  const std::size_t count = 3 * (points.size() - 2);
+  const std::optional<FillPlace> twin = lastFill_;
+  const bool wasTranslucent = batchTranslucent_;
+  Vertex* out = appendVertices(count, color);
+  const Vec2f first = matrix_.apply(points[0]);
+  Vec2f previous = matrix_.apply(points[1]);
+  for (std::size_t i = 2; i < points.size(); ++i) {
+    const Vec2f next = matrix_.apply(points[i]);
+    *out++ = {first.x, first.y, color};
+    *out++ = {previous.x, previous.y, color};
+    *out++ = {next.x, next.y, color};
+    previous = next;
+  }
+  const std::size_t start = batchSize_ - count;
+  if (twin && twin->count == count && twin->first + count == start) {
+    Vertex* under = batch_.data() + twin->first;
+    const Vertex* over = batch_.data() + start;
+    const bool samePlace = std::equal(under, under + count, over, [](Vertex u, Vertex o) {
+      return u.x == o.x && u.y == o.y;
+    });
+    if (samePlace && under->color.a == 255) {
+      const Color blended = blendOnto(under->color, color);
+      for (std::size_t i = 0; i < count; ++i) under[i].color = blended;
+      batchSize_ = start;
+      batchTranslucent_ = wasTranslucent;
+      lastFill_ = twin;
+      return;
+    }
+  }
+  lastFill_ = FillPlace{start, count};
+}
+
+void Canvas::rect(float x, float y, float w, float h) {
+  const std::array<Vec2f, 4> corners{{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}};
+  polygon(corners);
+}
+
+void Canvas::line(Vec2f a, Vec2f b) {
+  const Color color = vertexColor();
+  const float width = static_cast<float>(fontBlockPixels(contentScale_)) / contentScale_;
+  const auto pen = [&](Vec2f local) {
+    const Vec2f p = matrix_.apply(local);
+    return Vec2f{std::round(p.x * contentScale_) / contentScale_ + width / 2,
+                 std::round(p.y * contentScale_) / contentScale_ + width / 2};
+  };
+  const Vec2f from = pen(a);
+  const Vec2f to = pen(b);
+  const float length = std::hypot(to.x - from.x, to.y - from.y);
+  if (length == 0) return;
+  // Half the pen's width across the line.
+  const Vec2f across{-(to.y - from.y) / length * width / 2, (to.x - from.x) / length * width / 2};
+  const Vec2f corners[4] = {{from.x + across.x, from.y + across.y},
+                            {to.x + across.x, to.y + across.y},
+                            {to.x - across.x, to.y - across.y},
+                            {from.x - across.x, from.y - across.y}};
+  Vertex* out = appendVertices(6, color);
+  for (const int i : {0, 1, 2, 0, 2, 3}) *out++ = {corners[i].x, corners[i].y, color};
+}
+
+void Canvas::polyline(std::span<const Vec2f> points, bool closed) {
+  for (std::size_t i = 1; i < points.size(); ++i) line(points[i - 1], points[i]);
+  if (closed && points.size() > 2) line(points.back(), points.front());
 }
 
 void Canvas::circle(float x, float y, float radius) {
@@ -206,6 +274,7 @@ Vertex* Canvas::appendVertices(std::size_t count, Color color) {
   }
   batchTranslucent_ = batchTranslucent_ || color.a != 255;
   lastDisc_.reset();
+  lastFill_.reset();
   Vertex* out = batch_.data() + batchSize_;
   batchSize_ += count;
   return out;
@@ -222,6 +291,7 @@ void Canvas::flush() {
   batchSize_ = 0;
   batchTranslucent_ = false;
   lastDisc_.reset();
+  lastFill_.reset();
 }
 
 int fontBlockPixels(float contentScale) {

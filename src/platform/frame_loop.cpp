@@ -18,6 +18,7 @@ bool FrameLoop::runPass(FrameHost& host) {
     if (!input_.quitting()) host.waitForNextFrame();
     if (input_.quitting()) return false;
   }
+  host.frameStarting();
   app_.update();
   canvas_.beginFrame(host.frameSetup());
   app_.draw();

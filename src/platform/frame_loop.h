@@ -16,6 +16,8 @@ namespace platform {
 class FrameHost {
  public:
   virtual ~FrameHost() = default;
+  /// A frame starts: its update comes next.
+  virtual void frameStarting() {}
   /// The viewport, projection, clear colour and content scale of the frame about to be drawn.
   virtual FrameSetup frameSetup() = 0;
   /// The frame has been recorded, and the gate has let it through to the renderer: show it.

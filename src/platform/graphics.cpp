@@ -66,6 +66,22 @@ void triangle(Vec2f a, Vec2f b, Vec2f c) {
   onCanvas([&](Canvas& canvas) { canvas.triangle(a, b, c); });
 }
 
+void rect(float x, float y, float w, float h) {
+  onCanvas([&](Canvas& canvas) { canvas.rect(x, y, w, h); });
+}
+
+void polygon(std::span<const Vec2f> points) {
+  onCanvas([&](Canvas& canvas) { canvas.polygon(points); });
+}
+
+void line(Vec2f a, Vec2f b) {
+  onCanvas([&](Canvas& canvas) { canvas.line(a, b); });
+}
+
+void polyline(std::span<const Vec2f> points, bool closed) {
+  onCanvas([&](Canvas& canvas) { canvas.polyline(points, closed); });
+}
+
 void pushStyle() {
   onCanvas([](Canvas& canvas) { canvas.pushStyle(); });
 }

@@ -38,7 +38,7 @@ void InputDispatch::key(int physicalKey, KeyAction action, std::optional<int> co
   if (!code) return;
   heldKeys_[physicalKey] = *code;
   app_.keyPressed(*code);
-  if (*code == KEY_ESC && action == KeyAction::Press) {
+  if (*code == KEY_ESC && action == KeyAction::Press && quitOnEscape_) {
     log(LogLevel::Verbose, "app is being terminated!");
     quitting_ = true;
   }

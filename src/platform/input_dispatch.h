@@ -31,7 +31,7 @@ class InputDispatch {
   /// layout and modifiers (key_codes.h), or nothing for keys without one. A release carries
   /// its press's code, even when Shift went up first ('A' is released as 'A', not as 'a');
   /// a release of a key never seen pressed carries `code`. Escape's press (after keyPressed)
-  /// quits.
+  /// quits, unless setQuitOnEscape(false).
   void key(int physicalKey, KeyAction action, std::optional<int> code);
 
   /// The pointer moved to (x, y) in device pixels, fractions allowed; the application gets
@@ -64,6 +64,9 @@ class InputDispatch {
   void pollFinished();
 
   bool quitting() const { return quitting_; }
+  /// On (the default), Escape's press quits after keyPressed. Off, Escape is a key like any
+  /// other: its press and its release reach the application, and only a close request quits.
+  void setQuitOnEscape(bool enabled) { quitOnEscape_ = enabled; }
 
  private:
   BaseApp& app_;
@@ -73,6 +76,7 @@ class InputDispatch {
   double pointerY_ = 0;
   bool mouseGateOpen_ = false;
   bool quitting_ = false;
+  bool quitOnEscape_ = true;
   /// Buttons held down, as bits; `dragButton_` is the latest one pressed.
   unsigned heldButtons_ = 0;
   int dragButton_ = 0;

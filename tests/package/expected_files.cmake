@@ -43,6 +43,8 @@ function(ballpit_expected_files component docs result)
       ${LIBDIR}/pkgconfig/ballpit.pc
       share/doc/ballpit/examples/CMakeLists.txt
       share/doc/ballpit/examples/falling_ring.cpp
+      share/doc/ballpit/examples/chain_bridge.cpp
+      share/doc/ballpit/examples/drag_toy.cpp
       share/doc/libballpit-dev/copyright
       share/doc/libballpit-dev/changelog.gz)
     if(docs)

@@ -34,14 +34,15 @@ TEST(PhysicsDebugRenderTest, SolidCircleIsAHalfAlphaDiscScaledToPixels) {
   }
 }
 
-TEST(PhysicsDebugRenderTest, SegmentIsAOnePixelQuadBetweenItsEnds) {
+TEST(PhysicsDebugRenderTest, SegmentIsTheCanvasLineBetweenItsEnds) {
   PhysicsDebugRender render;
   FrameRecorder frame;
   const auto vertices = frame.record([&] { render.DrawSegment({1, 1}, {3, 1}, b2Color(0, 1, 0)); });
+  // The pixels of row 30 from column 30 up to 90.
   ASSERT_EQ(vertices.size(), 6u);
   for (const auto& v : vertices) {
-    EXPECT_TRUE(v.x == 30 || v.x == 90) << v.x;
-    EXPECT_TRUE(v.y == 29.5f || v.y == 30.5f) << v.y;
+    EXPECT_TRUE(v.x == 30.5f || v.x == 90.5f) << v.x;
+    EXPECT_TRUE(v.y == 30 || v.y == 31) << v.y;
     EXPECT_EQ(v.color, Color(0, 255, 0));
   }
 }
@@ -55,13 +56,15 @@ float distanceToSegment(platform::Vec2f p, platform::Vec2f a, platform::Vec2f b)
   return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
-// A line is one quad of six vertices that hugs the segment a-b.
+// A line is one quad of six vertices that hugs the segment a-b: the pen covers the pixels
+// below and to the right of the path, so no corner is more than half a pixel across and a
+// half pixel down and right from it.
 void expectLine(const std::vector<platform::Vertex>& vertices, std::size_t first, platform::Vec2f a,
                 platform::Vec2f b, Color color) {
   ASSERT_GE(vertices.size(), first + 6);
   for (std::size_t k = 0; k < 6; ++k) {
     const platform::Vertex& v = vertices[first + k];
-    EXPECT_LE(distanceToSegment({v.x, v.y}, a, b), 0.5f + 1e-4f);
+    EXPECT_LE(distanceToSegment({v.x, v.y}, a, b), 0.5f + std::sqrt(0.5f) + 1e-4f);
     EXPECT_EQ(v.color, color);
   }
 }

@@ -22,12 +22,9 @@ struct Wall {
 };
 constexpr Wall WALLS[] = {{"Floor", 0, 10}, {"Ceiling", 0, -10}, {"Left", -10, 0}, {"Right", 10, 0}};
 
-// The sandbox's world: gravity of 10 m/s² towards `wall`, walls along the window, 30 steps
-// a second.
+// The sandbox's world with gravity of 10 m/s² towards `wall`.
 void makeSandboxWorld(PhysicsWorld& world, const Wall& wall) {
-  testsupport::makeWorld(world, wall.gx, wall.gy);
-  world.createBounds(0, 0, WIDTH_PX, HEIGHT_PX);
-  world.setFps(30);
+  testsupport::makeSandboxWorld(world, wall.gx, wall.gy);
 }
 
 // A circle of factor r as the sandbox makes one, its edge `gapPx` from `wall`, halfway along.

@@ -47,6 +47,10 @@ TEST(CanvasAllocations, SteadyFrameAllocatesNothing) {
       platform::circle(0, 0, 20);  // folded into the disc
       if (i % 4 == 0) platform::circle(0, 0, 10);  // kept, translucent
       platform::popStyle();
+      const platform::Vec2f corners[] = {{0, 0}, {30, 5}, {20, 25}, {-5, 15}};
+      platform::polygon(corners);
+      platform::rect(40, 0, 10, 10);
+      platform::polyline(corners, true);
       platform::popMatrix();
     }
     platform::setColor(255);

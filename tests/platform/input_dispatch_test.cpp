@@ -147,6 +147,17 @@ TEST_F(InputDispatchTest, OnlyEscapesPressQuits) {
   EXPECT_TRUE(input.quitting());
 }
 
+TEST_F(InputDispatchTest, WithoutQuitOnEscapeEscapeIsAKeyLikeAnyAndOnlyACloseQuits) {
+  input.setQuitOnEscape(false);
+  input.key(9, KeyAction::Press, KEY_ESC);
+  input.key(9, KeyAction::Repeat, KEY_ESC);
+  input.key(9, KeyAction::Release, KEY_ESC);
+  EXPECT_FALSE(input.quitting());
+  EXPECT_EQ(app.calls, (Calls{"keyPressed 27", "keyPressed 27", "keyReleased 27"}));
+  input.closeRequested();
+  EXPECT_TRUE(input.quitting());
+}
+
 TEST_F(InputDispatchTest, AResizeSetsTheViewSizeBeforeTheAppHearsOfIt) {
   setViewSize(1024, 768);
   input.resized(700, 500);

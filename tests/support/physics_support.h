@@ -7,6 +7,7 @@
 
 #include "ballpit/physics/physics_circle.h"
 #include "ballpit/physics/physics_world.h"
+#include "ballpit/platform/geometry.h"
 
 namespace testsupport {
 
@@ -32,5 +33,18 @@ inline void stepSeconds(PhysicsWorld& world, float seconds) {
 }
 
 inline int bodyCount(PhysicsWorld& world) { return world.getWorld()->GetBodyCount(); }
+
+/// The sandbox's world: gravity (gx, gy) m/s², 30 steps a second, 40 velocity and 20 position
+/// iterations, and with `walls` the four walls along a 1024 x 768 window.
+inline void makeSandboxWorld(PhysicsWorld& world, float gx = 0, float gy = 10, bool walls = true) {
+  makeWorld(world, gx, gy);
+  world.setFps(30);
+  if (walls) world.createBounds(0, 0, 1024, 768);
+}
+
+/// The distance between two points, in their units.
+inline float distance(platform::Vec2f a, platform::Vec2f b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 }  // namespace testsupport

@@ -2,8 +2,11 @@
 // pixel-based face on one Box2D body.
 #pragma once
 
+#include <span>
+
 #include <box2d/box2d.h>
 
+#include "ballpit/platform/color.h"
 #include "ballpit/platform/geometry.h"
 
 /// A value object over one Box2D body. Copies refer to the same body; destroying a shape
@@ -101,4 +104,11 @@ class PhysicsShape {
  protected:
   /// Wakes the body if it is asleep; the timer of an awake body is kept.
   void wakeBody();
+  /// Makes `body` at `positionM` (metres) with one fixture of `shape` from the material
+  /// settings: dynamic, or static when `density` is exactly 0. Inside a world step Box2D makes
+  /// no body and the shape keeps what it had. The world must not be null.
+  void createBody(b2World* world, b2Vec2 positionM, const b2Shape& shape);
+  /// Paints `cornersPx`, a convex polygon in the body's frame, at the body's position and
+  /// angle in `color`, with a white overlay at alpha 100 while the body sleeps.
+  void drawFilled(std::span<const platform::Vec2f> cornersPx, platform::Color color) const;
 };

@@ -1,5 +1,5 @@
-// The physics world: owns the Box2D world, steps it at a fixed rate, builds walls and
-// reports contacts as events.
+// The physics world: owns the Box2D world, steps it at a fixed rate, builds walls, reports
+// contacts as events and follows the joints made in it.
 #pragma once
 
 #include <memory>
@@ -7,6 +7,8 @@
 #include <box2d/box2d.h>
 
 #include "ballpit/physics/physics_debug_render.h"
+#include "ballpit/physics/physics_joint.h"
+#include "ballpit/physics/physics_shape.h"
 #include "ballpit/platform/event.h"
 #include "ballpit/platform/geometry.h"
 
@@ -19,7 +21,8 @@ struct PhysicsContactArgs {
 
 /// Owns one b2World. Call `init` first; before it, every operation does nothing.
 /// Shapes made in this world must be destroyed, or no longer used on their bodies, before
-/// this object goes or `init` is called again: both free every body of the world.
+/// this object goes or `init` is called again: both free every body of the world. Joints
+/// (PhysicsJoint, PhysicsDrag) need not be: `joints` tells their copies that they have gone.
 /// Not copyable. All calls on the main thread, never from inside a contact event.
 class PhysicsWorld : public b2ContactListener {
  public:
@@ -36,9 +39,10 @@ class PhysicsWorld : public b2ContactListener {
   void EndContact(b2Contact* contact) override;
 
   /// Creates the world: gravity (0, 5) m/s², sleeping allowed, 60 steps per second,
-  /// 40 velocity and 20 position iterations, no bounds. A second call frees the earlier
-  /// world and all its bodies first (shapes that refer to them must not be used again)
-  /// and resets every setting above.
+  /// 40 velocity and 20 position iterations, no bounds, `joints` attached as its destruction
+  /// listener. A second call frees the earlier world and all its bodies first (shapes that
+  /// refer to them must not be used again; its joints read as gone) and resets every setting
+  /// above.
   void init();
   /// Sets the world's gravity in m/s² (not the `gravity` field) and wakes every body.
   void setGravity(float x, float y);
@@ -53,6 +57,13 @@ class PhysicsWorld : public b2ContactListener {
   /// Makes one static body with four edges along the rectangle (x, y, w, h) given in
   /// window pixels: right, left, top, bottom. Does nothing before `init`.
   void createBounds(float x, float y, float w, float h);
+  /// A shape over the world's ground, for joints between a shape and the world: a static body
+  /// at the origin without fixtures (PhysicsJointTracker::ground), so anchors in window pixels
+  /// are points on it. It is made on the first call, adding one body to the world, and is the
+  /// same body on every call until the world goes. It is not `groundBody`, because Box2D
+  /// keeps jointed bodies from colliding: a shape jointed to the walls would pass through
+  /// them. Without a body before `init`. Not to be destroyed.
+  PhysicsShape ground();
 
   /// Steps per second.
   float fps = 60;
@@ -70,6 +81,8 @@ class PhysicsWorld : public b2ContactListener {
   bool worldCreated = false;
   /// The static body of the latest `createBounds`; belongs to the world.
   b2Body* groundBody = nullptr;
+  /// Follows the joints made through the physics layer in `world`, and holds their ground.
+  PhysicsJointTracker joints;
   /// Raised when two fixtures begin to touch.
   platform::Event<PhysicsContactArgs> contactStartEvents;
   /// Raised when two fixtures stop touching.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "ballpit/platform/base_app.h"
 
@@ -57,8 +58,8 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 ///   - Files dropped onto the window reach dragEvent at the pointer's position.
 ///   - After Escape or a close request every later event is ignored.
 ///
-/// Escape (after keyPressed) and a close request from the window system end the process with
-/// status 0 after the frame in which they came. Shutdown, in this order:
+/// Escape (after keyPressed; unless setQuitOnEscape(false)) and a close request from the window
+/// system end the process with status 0 after the frame in which they came. Shutdown, in this order:
 ///   1. BaseApp::exit.
 ///   2. The application is destroyed.
 ///   3. The renderer, the window and the windowing library are closed.
@@ -74,6 +75,18 @@ void setupOpenGL(AppWindow& window, int width, int height, int mode);
 /// Swap interval 1 (each swap waits for the display's refresh) or 0. Does nothing without an
 /// open window.
 void setVerticalSync(bool enabled);
+
+/// The window's title, as UTF-8 (empty as setupOpenGL opens it). Does nothing without an open
+/// window.
+void setWindowTitle(std::string_view title);
+/// Seconds of real time between the starts of the last two frames; 0 before the second.
+double getFrameTime();
+/// Frames that started in the last second of real time; 0 without an open window.
+double getFrameRate();
+/// On by default: Escape's press ends the program (see runApp). Off, Escape reaches
+/// keyPressed and keyReleased like any key, and only a close request from the window system
+/// ends the program. May be called before runApp or from any callback.
+void setQuitOnEscape(bool enabled);
 
 /// A still picture costs nothing: update and draw run every frame, but a frame that would show
 /// exactly what the window already shows (the same clear colour, viewport, projection, content

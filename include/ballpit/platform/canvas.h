@@ -4,8 +4,9 @@
 // Cost model. A vertex is 12 bytes (x, y as floats, RGBA8). Each vertex is transformed by the
 // current matrix as it is recorded, so transforms, colours and blending never start a new
 // draw call: a frame costs one drawTriangles call per BATCH_CAPACITY vertices, whatever it
-// draws and however much of it is translucent. A disc is 60 vertices (20 triangles); a text
-// line is 6 vertices per horizontal run of glyph pixels. The batch and the stacks are cleared,
+// draws and however much of it is translucent. A disc is 60 vertices (20 triangles), a polygon
+// of n corners 3 (n - 2), a rectangle and a line 6; a text line is 6 vertices per horizontal
+// run of glyph pixels. The batch and the stacks are cleared,
 // never freed, so once a frame has reached its usual size the following frames allocate
 // nothing.
 //
@@ -15,7 +16,8 @@
 // so it adds no vertices: its colour is blended on the CPU into the earlier disc's 60 vertices
 // (rounded as 8-bit source-alpha blending rounds). A resting circle's overlay therefore costs
 // 60 colour stores and no fill, and a frame of discs and overlays is drawn without blending.
-// Only a translucent shape over something other than its twin disc makes its batch blend.
+// Polygons and rectangles do the same over their twins. Only a translucent shape over
+// something other than its twin makes its batch blend.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +88,21 @@ class Canvas {
 
   /// One triangle in local coordinates, in the current colour.
   void triangle(Vec2f a, Vec2f b, Vec2f c);
+  /// A filled convex polygon of the points (3 or more; fewer draw nothing), as the triangle
+  /// fan (p0, p_i, p_i+1). Drawn right over the polygon recorded last with the same transformed
+  /// corners, it recolours that polygon instead, as a disc over its twin does.
+  void polygon(std::span<const Vec2f> points);
+  /// A filled rectangle: the polygon (x, y), (x + w, y), (x + w, y + h), (x, y + h).
+  void rect(float x, float y, float w, float h);
+  /// A line one logical pixel wide (at content scale s, fontBlockPixels(s) device pixels), from
+  /// a to b in local coordinates. Both ends go to the nearest device-pixel corner after the
+  /// transform, and the pen covers the pixels below and to the right of the path: a line
+  /// between whole coordinates along a row or a column paints exactly that row (or column)
+  /// of pixels from a up to b, b's own pixel excluded, with no pixel half covered. A line of
+  /// length 0 paints nothing.
+  void line(Vec2f a, Vec2f b);
+  /// Lines from each point to the next, and from the last to the first when `closed`.
+  void polyline(std::span<const Vec2f> points, bool closed);
   /// A filled disc of CIRCLE_SEGMENTS triangles (centre, p_i, p_i+1) with
   /// p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)). Over its twin (see the cost
   /// model) it recolours that disc instead.
@@ -108,6 +125,12 @@ class Canvas {
   void drawBitmapString(std::string_view text, float x, float y);
 
  private:
+  /// The vertices of the filled polygon recorded last, while the batch ends with it.
+  struct FillPlace {
+    std::size_t first;
+    std::size_t count;
+  };
+
   /// Where a disc was recorded: a disc drawn with the same values covers the same pixels.
   struct DiscPlace {
     Affine matrix;
@@ -136,6 +159,8 @@ class Canvas {
   bool batchTranslucent_ = false;
   /// Set while the batch ends with a disc, cleared by anything else recorded or a flush.
   std::optional<DiscPlace> lastDisc_;
+  /// Set while the batch ends with a filled polygon, cleared likewise.
+  std::optional<FillPlace> lastFill_;
   std::vector<Affine> matrixStack_;
   std::vector<Style> styleStack_;
   Affine matrix_;

@@ -8,6 +8,7 @@
 // Without a current canvas the calls do nothing.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "ballpit/platform/color.h"
@@ -42,6 +43,16 @@ inline constexpr int CIRCLE_SEGMENTS = 20;
 void circle(float x, float y, float radius);
 /// One filled triangle with corners in pixels.
 void triangle(Vec2f a, Vec2f b, Vec2f c);
+/// A filled rectangle with its top-left corner at (x, y), w x h pixels.
+void rect(float x, float y, float w, float h);
+/// A filled convex polygon of 3 or more corners in pixels, in order (either way round).
+void polygon(std::span<const Vec2f> points);
+/// A line one pixel wide from a to b, crisp on scaled displays: between whole coordinates
+/// along a row or a column it paints exactly the pixels of that row (or column) from a up to
+/// b, b's own pixel excluded (see Canvas::line).
+void line(Vec2f a, Vec2f b);
+/// Lines from each point to the next, and back to the first when `closed`.
+void polyline(std::span<const Vec2f> points, bool closed);
 
 /// The style stack saves and restores the colour and the blending mode.
 void pushStyle();

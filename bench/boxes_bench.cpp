@@ -1,0 +1,193 @@
+// 500 boxes resting on an edge floor: the physics layer's step beside a bare b2World::Step of
+// the same world, in lockstep (the two worlds' states are compared before and after every
+// run), and the CPU side of drawing the 500 boxes, with its draw calls counted.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "ballpit/physics/physics_edge.h"
+#include "ballpit/physics/physics_rect.h"
+#include "ballpit/physics/physics_world.h"
+#include "ballpit/physics/pixels.h"
+#include "ballpit/physics/restitution.h"
+#include "ballpit/platform/canvas.h"
+#include "ballpit/platform/geometry.h"
+#include "null_backend.h"
+#include "state_hash.h"
+
+namespace {
+
+constexpr int BOXES = 500;
+constexpr float BOX_PX = 18;
+constexpr float FLOOR_Y_PX = 740;
+constexpr int SETTLE_STEPS = 20 * 30;
+constexpr float TIME_STEP_S = 1.0f / 30;
+constexpr std::array<platform::Vec2f, 2> FLOOR_PX{{{0, FLOOR_Y_PX}, {1024, FLOOR_Y_PX}}};
+
+// Row-major, 50 to a row, starting just above the floor.
+platform::Vec2f boxCentre(int i) {
+  return {30 + static_cast<float>(i % 50) * (BOX_PX + 2),
+          FLOOR_Y_PX - BOX_PX / 2 - 1 - static_cast<float>(i / 50) * (BOX_PX + 2)};
+}
+
+// The world as an application of the layer builds it.
+struct LayerWorld {
+  LayerWorld() {
+    world.init();
+    world.setGravity(0, 10);
+    world.setFps(30);
+    floor.setPhysics(0, 0, 0.6f);
+    floor.setup(world.getWorld(), FLOOR_PX);
+    boxes.resize(BOXES);
+    for (int i = 0; i < BOXES; ++i) {
+      PhysicsRect& box = boxes[static_cast<std::size_t>(i)];
+      box.setPhysics(1, 0.1f, 0.6f);
+      const platform::Vec2f at = boxCentre(i);
+      box.setup(world.getWorld(), at.x, at.y, BOX_PX, BOX_PX);
+    }
+  }
+  PhysicsWorld world;
+  PhysicsEdge floor;
+  std::vector<PhysicsRect> boxes;
+};
+
+// The same world made with Box2D's own calls: the floor as two one-sided chains, one each
+// way, and the same boxes, fixtures and settings in the same order.
+struct BareWorld {
+  BareWorld() : world(b2Vec2(0, 5)) {
+    world.SetAllowSleeping(true);
+    world.SetGravity(b2Vec2(0, 10));
+    b2BodyDef floorDef;
+    b2Body* floor = world.CreateBody(&floorDef);
+    std::array<b2Vec2, 2> line{};
+    for (std::size_t i = 0; i < 2; ++i) {
+      line[i].Set(pixelsToMetres(FLOOR_PX[i].x), pixelsToMetres(FLOOR_PX[i].y));
+    }
+    for (int way = 0; way < 2; ++way) {
+      b2ChainShape chain;
+      chain.CreateChain(line.data(), 2, 2 * line[0] - line[1], 2 * line[1] - line[0]);
+      b2FixtureDef def;
+      def.shape = &chain;
+      def.friction = 0.6f;
+      def.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S;
+      floor->CreateFixture(&def);
+      std::reverse(line.begin(), line.end());
+    }
+    for (int i = 0; i < BOXES; ++i) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      const platform::Vec2f at = boxCentre(i);
+      def.position.Set(pixelsToMetres(at.x), pixelsToMetres(at.y));
+      b2PolygonShape box;
+      box.SetAsBox(pixelsToMetres(BOX_PX) / 2, pixelsToMetres(BOX_PX) / 2);
+      b2FixtureDef fixture;
+      fixture.shape = &box;
+      fixture.density = 1;
+      fixture.friction = 0.6f;
+      fixture.restitution = 0.1f;
+      fixture.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S;
+      world.CreateBody(&def)->CreateFixture(&fixture);
+    }
+  }
+  void step() { world.Step(TIME_STEP_S, 40, 20); }
+  b2World world;
+};
+
+struct Pair {
+  Pair() {
+    for (int i = 0; i < SETTLE_STEPS; ++i) {
+      layer.world.update();
+      bare.step();
+    }
+  }
+  LayerWorld layer;
+  BareWorld bare;
+};
+
+Pair& settledPair() {
+  static const std::unique_ptr<Pair> pair = std::make_unique<Pair>();
+  return *pair;
+}
+
+double threadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+int sleeping(const b2World& world) {
+  int count = 0;
+  for (const b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
+    if (b->GetType() == b2_dynamicBody && !b->IsAwake()) ++count;
+  }
+  return count;
+}
+
+// PhysicsWorld::update beside b2World::Step, the order swapped every frame, each call timed
+// on the thread's CPU clock.
+void stepResting(benchmark::State& state) {
+  Pair& pair = settledPair();
+  const b2World& ours = *pair.layer.world.getWorld();
+  const auto hash = [](const b2World& w) {
+    return testsupport::worldStateHash(w, testsupport::AwakeFlags::Hashed);
+  };
+  if (hash(ours) != hash(pair.bare.world)) {
+    state.SkipWithError("the two worlds are not in the same state");
+    return;
+  }
+  double layerS = 0;
+  double bareS = 0;
+  bool layerFirst = true;
+  for (auto _ : state) {
+    const double t0 = threadSeconds();
+    if (layerFirst) pair.layer.world.update(); else pair.bare.step();
+    const double t1 = threadSeconds();
+    if (layerFirst) pair.bare.step(); else pair.layer.world.update();
+    const double t2 = threadSeconds();
+    layerS += layerFirst ? t1 - t0 : t2 - t1;
+    bareS += layerFirst ? t2 - t1 : t1 - t0;
+    layerFirst = !layerFirst;
+  }
+  if (hash(ours) != hash(pair.bare.world)) {
+    state.SkipWithError("the two worlds went apart");
+    return;
+  }
+  using benchmark::Counter;
+  state.counters["ballpit_us"] = Counter(1e6 * layerS, Counter::kAvgIterations);
+  state.counters["box2d_us"] = Counter(1e6 * bareS, Counter::kAvgIterations);
+  state.counters["ratio"] = bareS > 0 ? layerS / bareS : 0;
+  state.counters["asleep"] = sleeping(ours);
+}
+
+// Every box reads its body and records its filled square (and its overlay while asleep);
+// the batch goes to a backend that keeps nothing.
+void drawBoxes(benchmark::State& state) {
+  Pair& pair = settledPair();
+  testsupport::NullBackend backend;
+  platform::Canvas canvas(backend);
+  platform::setCurrentCanvas(&canvas);
+  const auto frame = [&] {
+    canvas.beginFrame({1024, 768, 1024, 768});
+    pair.layer.floor.draw();
+    for (PhysicsRect& box : pair.layer.boxes) box.draw();
+    canvas.endFrame();
+  };
+  for (auto _ : state) frame();
+  platform::setCurrentCanvas(nullptr);
+  state.counters["boxes"] = BOXES;
+  state.counters["draw_calls"] = canvas.lastFrameStats().drawCalls;
+  state.counters["blended_draw_calls"] = canvas.lastFrameStats().blendedDrawCalls;
+  state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
+}
+
+BENCHMARK(stepResting)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(drawBoxes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,37 @@
+// A static chain of segments (terrain, ramps, containers), drawn as lines.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "ballpit/physics/physics_shape.h"
+#include "ballpit/platform/color.h"
+#include "ballpit/platform/geometry.h"
+
+/// A static body whose fixtures follow a line through its points. Bodies collide with it from
+/// either side, and slide across the joints between its segments without catching on them.
+/// Its material is that of the settings (density is ignored: it is always static). Copies draw
+/// the same body with the same points and colour.
+class PhysicsEdge : public PhysicsShape {
+ public:
+  /// Makes a static body at the origin whose segments join the points (window pixels) in
+  /// order, and the last back to the first when `loop` is set. With a null world it logs
+  /// "PhysicsEdge :: setup : - must have a valid world -" at Notice and makes nothing. Points
+  /// Box2D cannot take log one Error that names the problem and make nothing:
+  ///   "PhysicsEdge :: setup : - needs at least 2 points, not N -" (3 for a loop),
+  ///   "PhysicsEdge :: setup : - points I and J are too close together -" (neighbours closer
+  ///   than 0.15 px, Box2D's linear slop).
+  /// A second call makes a second body and leaves the first in the world.
+  void setup(b2World* world, std::span<const platform::Vec2f> pointsPx, bool loop = false);
+  /// Lines one pixel wide through the points at the body's position and angle, in `color`.
+  /// Without a body it logs "- body is not defined -" at Error and draws nothing.
+  void draw() override;
+
+  /// The points in pixels, as given; empty until a `setup` that made a body.
+  std::vector<platform::Vec2f> points;
+  bool closed = false;
+  /// The lines' colour; opaque white unless set.
+  platform::Color color;
+};

@@ -1,0 +1,30 @@
+// A box shape: one Box2D body with one rectangular fixture, drawn filled in its colour.
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include "ballpit/physics/physics_shape.h"
+#include "ballpit/platform/color.h"
+
+/// A rectangle of `width` x `height` pixels, centred on its body's origin. Copies draw the
+/// same body with the same size and colour.
+class PhysicsRect : public PhysicsShape {
+ public:
+  /// Makes a body centred on (xPx, yPx), axis-aligned, with one box fixture of widthPx x
+  /// heightPx from the material settings: dynamic, or static when `density` is exactly 0.
+  /// With a null world it logs "PhysicsRect :: setup : - must have a valid world -" at
+  /// Notice and makes nothing; a side that is not above 0 logs
+  /// "PhysicsRect :: setup : - width and height must be above 0 -" at Error and makes nothing.
+  /// A second call makes a second body and leaves the first in the world.
+  void setup(b2World* world, float xPx, float yPx, float widthPx, float heightPx);
+  /// Paints the rectangle at the body's position and angle in `color`, with a white overlay
+  /// at alpha 100 while the body sleeps. Without a body it logs "- body is not defined -" at
+  /// Error and draws nothing.
+  void draw() override;
+
+  /// Size in pixels; 0 until a `setup` that made a body.
+  float width = 0;
+  float height = 0;
+  /// The fill; opaque white unless set.
+  platform::Color color;
+};

@@ -1,0 +1,90 @@
+// Dragging: finding the body under a point and holding it there with a mouse joint.
+#include "ballpit/physics/physics_drag.h"
+
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/log.h"
+
+using platform::LogLevel;
+using platform::Vec2f;
+
+namespace {
+
+/// Half the side of the box queried around the point, in metres: Box2D's tree finds the
+/// fixtures whose boxes overlap it, and TestPoint then decides.
+constexpr float QUERY_HALF_SIDE_M = 0.001f;
+
+/// Finds the first dynamic body with a solid fixture that contains `point`.
+class DynamicBodyAt : public b2QueryCallback {
+ public:
+  explicit DynamicBodyAt(b2Vec2 point) : point_(point) {}
+
+  bool ReportFixture(b2Fixture* fixture) override {
+    if (fixture->IsSensor() || fixture->GetBody()->GetType() != b2_dynamicBody) return true;
+    if (!fixture->TestPoint(point_)) return true;
+    found = fixture->GetBody();
+    return false;
+  }
+
+  b2Body* found = nullptr;
+
+ private:
+  b2Vec2 point_;
+};
+
+}  // namespace
+
+PhysicsDrag::~PhysicsDrag() { release(); }
+
+bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
+  release();
+  if (world == nullptr) {
+    platform::log(LogLevel::Notice, "PhysicsDrag :: grab : - must have a valid world -");
+    return false;
+  }
+  PhysicsJointTracker* tracker = PhysicsJointTracker::of(world);
+  if (tracker == nullptr) {
+    platform::log(LogLevel::Error, "PhysicsDrag :: grab : - world is not a PhysicsWorld's -");
+    return false;
+  }
+  if (world->IsLocked()) {
+    platform::log(LogLevel::Notice, "PhysicsDrag :: grab : - world is locked -");
+    return false;
+  }
+
+  const b2Vec2 point(pixelsToMetres(pointPx.x), pixelsToMetres(pointPx.y));
+  DynamicBodyAt query(point);
+  b2AABB box;
+  box.lowerBound = point - b2Vec2(QUERY_HALF_SIDE_M, QUERY_HALF_SIDE_M);
+  box.upperBound = point + b2Vec2(QUERY_HALF_SIDE_M, QUERY_HALF_SIDE_M);
+  world->QueryAABB(&query, box);
+  if (query.found == nullptr) return false;
+  b2Body* body = query.found;
+  // SetAwake(true) would also restart the sleep timer of an awake body.
+  if (!body->IsAwake()) body->SetAwake(true);
+
+  b2MouseJointDef def;
+  def.bodyA = tracker->ground();
+  def.bodyB = body;
+  def.target = point;
+  def.maxForce = maxAcceleration * body->GetMass();
+  b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, body);
+  joint_.make(*tracker, def);
+  return joint_.isJoint();
+}
+
+void PhysicsDrag::moveTo(Vec2f pointPx) {
+  if (!joint_.isJoint()) return;
+  // SetTarget wakes the body whenever the target changes.
+  static_cast<b2MouseJoint*>(joint_.getJoint())
+      ->SetTarget(b2Vec2(pixelsToMetres(pointPx.x), pixelsToMetres(pointPx.y)));
+}
+
+void PhysicsDrag::release() {
+  if (joint_.isJoint()) joint_.destroy();
+}
+
+bool PhysicsDrag::isGrabbing() const { return joint_.isJoint(); }
+
+b2Body* PhysicsDrag::getBody() const {
+  return joint_.isJoint() ? joint_.getJoint()->GetBodyB() : nullptr;
+}

@@ -1,0 +1,105 @@
+// The convex polygon shape: its corners checked as Box2D needs them, then its body.
+#include "ballpit/physics/physics_polygon.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "ballpit/physics/pixels.h"
+#include "ballpit/platform/log.h"
+
+using platform::Vec2f;
+
+namespace {
+
+// Box2D merges corners closer than this when it builds a polygon.
+constexpr float WELD_DISTANCE_M = 0.5f * b2_linearSlop;
+
+void refuse(const std::string& why) {
+  platform::log(platform::LogLevel::Error, "PhysicsPolygon :: setup : - " + why + " -");
+}
+
+double cross(Vec2f o, Vec2f a, Vec2f b) {
+  return (static_cast<double>(a.x) - o.x) * (static_cast<double>(b.y) - o.y) -
+         (static_cast<double>(a.y) - o.y) * (static_cast<double>(b.x) - o.x);
+}
+
+// Every corner turns the same way, none is straight, and the outline goes round once.
+bool isConvex(std::span<const Vec2f> points) {
+  const std::size_t n = points.size();
+  double sign = 0;
+  double turned = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2f a = points[i];
+    const Vec2f b = points[(i + 1) % n];
+    const Vec2f c = points[(i + 2) % n];
+    const double turn = cross(a, b, c);
+    if (turn == 0 || turn * sign < 0) return false;
+    sign = turn;
+    const double dot = (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.x) - b.x) +
+                       (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.y) - b.y);
+    turned += std::atan2(std::abs(turn), dot);
+  }
+  return std::abs(turned - 2 * std::numbers::pi) < 1e-3;
+}
+
+// The centroid of the polygon's area.
+Vec2f centroid(std::span<const Vec2f> points) {
+  double area = 0;
+  double x = 0;
+  double y = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vec2f a = points[i];
+    const Vec2f b = points[(i + 1) % points.size()];
+    const double w = static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    area += w;
+    x += (static_cast<double>(a.x) + b.x) * w;
+    y += (static_cast<double>(a.y) + b.y) * w;
+  }
+  return {static_cast<float>(x / (3 * area)), static_cast<float>(y / (3 * area))};
+}
+
+}  // namespace
+
+void PhysicsPolygon::setup(b2World* world, std::span<const Vec2f> pointsPx) {
+  if (world == nullptr) {
+    platform::log(platform::LogLevel::Notice,
+                  "PhysicsPolygon :: setup : - must have a valid world -");
+    return;
+  }
+  const std::size_t n = pointsPx.size();
+  if (n < 3 || n > b2_maxPolygonVertices) {
+    refuse("needs 3 to " + std::to_string(b2_maxPolygonVertices) + " points, not " +
+           std::to_string(n));
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const Vec2f d = pointsPx[i] - pointsPx[j];
+      if (std::hypot(pixelsToMetres(d.x), pixelsToMetres(d.y)) < WELD_DISTANCE_M) {
+        refuse("points " + std::to_string(i) + " and " + std::to_string(j) +
+               " are too close together");
+        return;
+      }
+    }
+  }
+  if (!isConvex(pointsPx)) {
+    refuse("points are not convex");
+    return;
+  }
+
+  const Vec2f centre = centroid(pointsPx);
+  std::vector<Vec2f> local;
+  local.reserve(n);
+  b2Vec2 vertices[b2_maxPolygonVertices];
+  for (std::size_t i = 0; i < n; ++i) {
+    local.push_back(pointsPx[i] - centre);
+    vertices[i].Set(pixelsToMetres(local.back().x), pixelsToMetres(local.back().y));
+  }
+  b2PolygonShape shape;
+  shape.Set(vertices, static_cast<int32>(n));
+  createBody(world, {pixelsToMetres(centre.x), pixelsToMetres(centre.y)}, shape);
+  if (body != nullptr) corners = std::move(local);
+}
+
+void PhysicsPolygon::draw() { drawFilled(corners, color); }
