@@ -77,10 +77,7 @@ void PhysicsEdge::setup(b2World* world, std::span<const Vec2f> pointsPx, bool lo
 
 void PhysicsEdge::draw() {
   if (!isBody()) return;
-  platform::pushMatrix();
-  const Vec2f position = getPosition();
-  platform::translate(position.x, position.y, 0);
-  platform::rotate(getRotation(), 0, 0, 1);
+  pushBodyTransform();
   platform::setColor(color);
   platform::polyline(points, closed);
   platform::popMatrix();

@@ -182,12 +182,16 @@ void PhysicsShape::createBody(b2World* world, b2Vec2 positionM, const b2Shape& s
   fixtureDef.shape = nullptr;
 }
 
-void PhysicsShape::drawFilled(std::span<const Vec2f> cornersPx, platform::Color color) const {
-  if (!isBody()) return;
+void PhysicsShape::pushBodyTransform() const {
   platform::pushMatrix();
   const Vec2f position = getPosition();
   platform::translate(position.x, position.y, 0);
   platform::rotate(getRotation(), 0, 0, 1);
+}
+
+void PhysicsShape::drawFilled(std::span<const Vec2f> cornersPx, platform::Color color) const {
+  if (!isBody()) return;
+  pushBodyTransform();
   platform::setColor(color);
   platform::polygon(cornersPx);
   if (isSleeping()) {

@@ -108,6 +108,9 @@ class PhysicsShape {
   /// settings: dynamic, or static when `density` is exactly 0. Inside a world step Box2D makes
   /// no body and the shape keeps what it had. The world must not be null.
   void createBody(b2World* world, b2Vec2 positionM, const b2Shape& shape);
+  /// Pushes the matrix and moves it to the body's origin and angle: what follows is drawn in
+  /// the body's frame, in pixels, until the caller's popMatrix. Needs a body.
+  void pushBodyTransform() const;
   /// Paints `cornersPx`, a convex polygon in the body's frame, at the body's position and
   /// angle in `color`, with a white overlay at alpha 100 while the body sleeps.
   void drawFilled(std::span<const platform::Vec2f> cornersPx, platform::Color color) const;
