@@ -51,7 +51,7 @@ bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
     return false;
   }
 
-  const b2Vec2 point(pixelsToMetres(pointPx.x), pixelsToMetres(pointPx.y));
+  const b2Vec2 point = pixelsToMetres(pointPx);
   DynamicBodyAt query(point);
   b2AABB box;
   box.lowerBound = point - b2Vec2(QUERY_HALF_SIDE_M, QUERY_HALF_SIDE_M);
@@ -76,7 +76,7 @@ void PhysicsDrag::moveTo(Vec2f pointPx) {
   if (!joint_.isJoint()) return;
   // SetTarget wakes the body whenever the target changes.
   static_cast<b2MouseJoint*>(joint_.getJoint())
-      ->SetTarget(b2Vec2(pixelsToMetres(pointPx.x), pixelsToMetres(pointPx.y)));
+      ->SetTarget(pixelsToMetres(pointPx));
 }
 
 void PhysicsDrag::release() {

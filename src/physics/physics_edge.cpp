@@ -51,7 +51,7 @@ void PhysicsEdge::setup(b2World* world, std::span<const Vec2f> pointsPx, bool lo
   }
   std::vector<b2Vec2> vertices;
   vertices.reserve(n);
-  for (const Vec2f p : pointsPx) vertices.emplace_back(pixelsToMetres(p.x), pixelsToMetres(p.y));
+  for (const Vec2f p : pointsPx) vertices.push_back(pixelsToMetres(p));
   for (std::size_t i = 0; i + 1 < n + (loop ? 1 : 0); ++i) {
     const std::size_t j = (i + 1) % n;
     if (b2Distance(vertices[i], vertices[j]) < b2_linearSlop) {

@@ -34,10 +34,6 @@ void logProblem(LogLevel level, std::string_view operation, std::string_view pro
   platform::log(level, message);
 }
 
-b2Vec2 toMetres(Vec2f pixels) { return {pixelsToMetres(pixels.x), pixelsToMetres(pixels.y)}; }
-
-Vec2f toPixels(b2Vec2 metres) { return {metresToPixels(metres.x), metresToPixels(metres.y)}; }
-
 /// The joint behind `link`, or null after logging that it has gone.
 b2Joint* liveJoint(const PhysicsJointLink* link, std::string_view operation) {
   if (link != nullptr && link->joint != nullptr) return link->joint;
@@ -170,7 +166,7 @@ void PhysicsJoint::setupDistance(b2World* world, const PhysicsShape& a, const Ph
   if (tracker == nullptr) return;
   b2DistanceJointDef def;
   // Sets the length to the anchors' distance, and both limits to it: a rod.
-  def.Initialize(a.body, b.body, toMetres(anchorAPx), toMetres(anchorBPx));
+  def.Initialize(a.body, b.body, pixelsToMetres(anchorAPx), pixelsToMetres(anchorBPx));
   if (frequencyHz > 0) {
     // Limits apart let the spring act between them; Box2D's defaults leave it free.
     const b2DistanceJointDef unlimited;
@@ -186,7 +182,7 @@ void PhysicsJoint::setupRevolute(b2World* world, const PhysicsShape& a, const Ph
   PhysicsJointTracker* tracker = trackerToJoin(world, a, b, "setupRevolute");
   if (tracker == nullptr) return;
   b2RevoluteJointDef def;
-  def.Initialize(a.body, b.body, toMetres(anchorPx));
+  def.Initialize(a.body, b.body, pixelsToMetres(anchorPx));
   make(*tracker, def);
 }
 
@@ -223,12 +219,12 @@ void PhysicsJoint::setLength(float lengthPx) {
 
 Vec2f PhysicsJoint::getAnchorA() const {
   const b2Joint* joint = liveJoint(link_.get(), "getAnchorA");
-  return joint == nullptr ? Vec2f{} : toPixels(joint->GetAnchorA());
+  return joint == nullptr ? Vec2f{} : metresToPixels(joint->GetAnchorA());
 }
 
 Vec2f PhysicsJoint::getAnchorB() const {
   const b2Joint* joint = liveJoint(link_.get(), "getAnchorB");
-  return joint == nullptr ? Vec2f{} : toPixels(joint->GetAnchorB());
+  return joint == nullptr ? Vec2f{} : metresToPixels(joint->GetAnchorB());
 }
 
 void PhysicsJoint::destroy() {
@@ -247,7 +243,7 @@ void PhysicsJoint::draw() const {
   platform::pushStyle();
   platform::enableAlphaBlending();
   platform::setColor(color);
-  platform::line(toPixels(joint->GetAnchorA()), toPixels(joint->GetAnchorB()));
+  platform::line(metresToPixels(joint->GetAnchorA()), metresToPixels(joint->GetAnchorB()));
   platform::popStyle();
 }
 

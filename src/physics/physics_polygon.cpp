@@ -94,11 +94,11 @@ void PhysicsPolygon::setup(b2World* world, std::span<const Vec2f> pointsPx) {
   b2Vec2 vertices[b2_maxPolygonVertices];
   for (std::size_t i = 0; i < n; ++i) {
     local.push_back(pointsPx[i] - centre);
-    vertices[i].Set(pixelsToMetres(local.back().x), pixelsToMetres(local.back().y));
+    vertices[i] = pixelsToMetres(local.back());
   }
   b2PolygonShape shape;
   shape.Set(vertices, static_cast<int32>(n));
-  createBody(world, {pixelsToMetres(centre.x), pixelsToMetres(centre.y)}, shape);
+  createBody(world, pixelsToMetres(centre), shape);
   if (body != nullptr) corners = std::move(local);
 }
 
