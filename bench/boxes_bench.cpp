@@ -3,8 +3,6 @@
 // run), and the CPU side of drawing the 500 boxes, with its draw calls counted.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/geometry.h"
+#include "lockstep.h"
 #include "null_backend.h"
 #include "state_hash.h"
 
@@ -114,12 +113,6 @@ Pair& settledPair() {
   return *pair;
 }
 
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 int sleeping(const b2World& world) {
   int count = 0;
   for (const b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
@@ -140,19 +133,10 @@ void stepResting(benchmark::State& state) {
     state.SkipWithError("the two worlds are not in the same state");
     return;
   }
-  double layerS = 0;
-  double bareS = 0;
-  bool layerFirst = true;
-  for (auto _ : state) {
-    const double t0 = threadSeconds();
-    if (layerFirst) pair.layer.world.update(); else pair.bare.step();
-    const double t1 = threadSeconds();
-    if (layerFirst) pair.bare.step(); else pair.layer.world.update();
-    const double t2 = threadSeconds();
-    layerS += layerFirst ? t1 - t0 : t2 - t1;
-    bareS += layerFirst ? t2 - t1 : t1 - t0;
-    layerFirst = !layerFirst;
-  }
+  const bench::LockstepSeconds seconds = bench::runInLockstep(
+      state, [&] { pair.layer.world.update(); }, [&] { pair.bare.step(); });
+  const double layerS = seconds.first;
+  const double bareS = seconds.second;
   if (hash(ours) != hash(pair.bare.world)) {
     state.SkipWithError("the two worlds went apart");
     return;

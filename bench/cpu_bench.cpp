@@ -8,8 +8,6 @@
 // repetitions (scripts/bench does) and compare the medians of the `ratio` counter.
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "lockstep.h"
 #include "null_backend.h"
 #include "ballpit/platform/canvas.h"
 #include "platform/frame_gate.h"
@@ -73,12 +72,6 @@ ScenePair& cachedPair(const SceneSpec& spec) {
   return *slot;
 }
 
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
 // PhysicsWorld::update (through SandboxApp::update, as the run loop calls it) against a bare
 // b2World::Step with the same arguments, frame by frame in lockstep on two worlds in the
 // same state, the order swapped every frame. Each call is timed on the thread's CPU clock.
@@ -89,29 +82,10 @@ void stepPair(benchmark::State& state, SceneSpec spec) {
     state.SkipWithError("the two worlds are not in the same state");
     return;
   }
-  double ballpitS = 0;
-  double box2dS = 0;
-  bool ballpitFirst = true;
-  for (auto _ : state) {
-    if (ballpitFirst) {
-      const double t0 = threadSeconds();
-      pair.app.app.update();
-      const double t1 = threadSeconds();
-      pair.bare.step();
-      const double t2 = threadSeconds();
-      ballpitS += t1 - t0;
-      box2dS += t2 - t1;
-    } else {
-      const double t0 = threadSeconds();
-      pair.bare.step();
-      const double t1 = threadSeconds();
-      pair.app.app.update();
-      const double t2 = threadSeconds();
-      box2dS += t1 - t0;
-      ballpitS += t2 - t1;
-    }
-    ballpitFirst = !ballpitFirst;
-  }
+  const LockstepSeconds seconds = runInLockstep(
+      state, [&] { pair.app.app.update(); }, [&] { pair.bare.step(); });
+  const double ballpitS = seconds.first;
+  const double box2dS = seconds.second;
   if (stateHash(ballpitWorld) != stateHash(pair.bare.world)) {
     state.SkipWithError("the two worlds went apart");
     return;
