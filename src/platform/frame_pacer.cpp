@@ -17,9 +17,11 @@ FramePacer::FramePacer(double refreshHz)
 double FramePacer::nextFrameAt(double now) {
   const double due = lastStartS_ + periodS_;
   // A swap that waited for the display ends close to a whole period after the last frame
-  // began; only one that came clearly early is held back. The margin keeps a display that
-  // runs a little faster than its reported rate from ever being made to miss a refresh.
-  if (now + periodS_ / 4 < due) {
+  // began, so only a frame that ends clearly early is held back: the margin keeps a display
+  // that runs a little faster than its reported rate from being made to miss a refresh. A
+  // wider margin would let frames that take most of a period, where nothing waits for the
+  // display, run faster than its rate.
+  if (now + periodS_ / 16 < due) {
     lastStartS_ = due;
   } else {
     lastStartS_ = now;

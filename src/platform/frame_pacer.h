@@ -13,7 +13,8 @@ class FramePacer {
   explicit FramePacer(double refreshHz);
 
   /// Called once per frame, just after the swap, at `now`: the time at which the next frame
-  /// should start, which is `now` itself when the display has paced this one. A frame that
+  /// should start: a period after the last frame began, or `now` itself when the display has
+  /// paced this one (it ends less than a sixteenth of a period before that). A frame that
   /// took longer than a period starts the cadence afresh rather than being made up for.
   double nextFrameAt(double now);
 

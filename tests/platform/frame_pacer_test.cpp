@@ -51,11 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         PacingCase{"SwapsThatWaitForTheDisplayAreNeverHeldBack", 60,
                    {1.0, 1.0, 0.999, 1.001, 0.98},
                    {1.0, 2.0, 2.999, 4.0, 4.98}},
-        // Three quarters of a period or more counts as the display's own pacing, so a
-        // display a little faster than its reported rate is never made to miss a refresh.
-        PacingCase{"SwapsThreeQuartersOfAPeriodApartAreNotHeldBack", 75,
-                   {1.0, 0.9, 0.8, 0.76},
-                   {1.0, 1.9, 2.7, 3.46}},
+        // Within a sixteenth of a period counts as the display's own pacing, so a display a
+        // little faster than its reported rate is never made to miss a refresh.
+        PacingCase{"SwapsNearlyAPeriodApartAreNotHeldBack", 75,
+                   {1.0, 0.97, 0.95, 0.94},
+                   {1.0, 1.97, 2.92, 3.86}},
+        // Frames that take most of a period where nothing waits for the display still come
+        // a period apart, not faster than its rate.
+        PacingCase{"LongFramesThatEndEarlyAreHeldBackToAPeriod", 60,
+                   {0.9, 0.8, 0.93, 0.76},
+                   {0.9, 1.9, 2.9, 3.9}},
         PacingCase{"ASlowFrameRestartsTheCadenceWithoutCatchingUp", 60,
                    {0.1, 2.5, 0.1, 0.1},
                    {0.1, 2.6, 3.6, 4.6}},
