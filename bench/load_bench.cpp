@@ -48,6 +48,11 @@ using namespace std::chrono_literals;
 constexpr auto MEASURE = 10s;
 constexpr auto WARM_UP = 2s;
 constexpr auto REST_TIMEOUT = 90s;
+// Every run draws the same circles: this seed's 40 cover 68 % of the window, and their pile
+// comes to rest. Of 1,000 random sets of 40 dropped this way, 66 filled the window up to its
+// ceiling and jammed there, never still (all but one covered more than 75 % of it), and 12
+// still had a circle rolling slowly along the floor after two minutes.
+constexpr const char* SEED = "20261221";
 constexpr int FLOOD_CHUNK = 1000;  // spread clicks per xdotool run, to keep its command line short
 
 Display* g_display = nullptr;
@@ -83,6 +88,7 @@ std::optional<Program> start(const std::vector<std::string>& argv, const std::st
   std::vector<std::string> environment = g_environment;
   environment.push_back(std::string("LD_PRELOAD=") + BALLPIT_SWAP_CLOCK);
   environment.push_back(std::string(FRAME_CLOCK_FILE_ENV) + "=" + program.clock->path());
+  environment.push_back(std::string(FRAME_SEED_ENV) + "=" + SEED);
   program.process = std::make_unique<testsupport::Process>(argv, environment);
   if (!program.process->started()) return std::nullopt;
   const auto window = testsupport::waitForWindow(g_display, className, program.process->pid());
