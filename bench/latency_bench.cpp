@@ -45,9 +45,13 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t CLICKS = 32;
 constexpr auto STILL_HOLD = 3s;
-// Each click waits a random part of a period more, so that clicks fall at every phase of the
-// program's frames.
-constexpr int PHASE_SPREAD_US = 16'667;
+// Each click waits a further part of a period, so that the clicks fall at every phase of the
+// program's frames alike. The stretch before a click ends at much the same phase every time:
+// it starts when a frame shows the last disc, and its waits are whole periods. So random
+// offsets would leave the phases as uneven as 32 draws happen to be, and shift a run's median
+// by a few milliseconds; instead each click takes one of CLICKS equal slices of the period,
+// at a random point in it, in a shuffled order.
+constexpr double PERIOD_US = 1e6 / 60;
 constexpr auto REST_TIMEOUT = 60s;
 constexpr auto SHOW_TIMEOUT = 2s;
 // Between pressing and releasing, as a quick click takes.
@@ -209,6 +213,19 @@ double percentile(std::vector<double> values, double share) {
   return values[index];
 }
 
+// One offset in each of CLICKS equal slices of a period, in a shuffled order.
+std::vector<std::chrono::microseconds> phaseOffsets() {
+  std::minstd_rand random(2026);
+  std::uniform_real_distribution<double> within(0, 1);
+  std::vector<std::chrono::microseconds> offsets;
+  for (std::size_t slice = 0; slice < CLICKS; ++slice) {
+    const double us = (static_cast<double>(slice) + within(random)) * PERIOD_US / CLICKS;
+    offsets.emplace_back(static_cast<std::int64_t>(us));
+  }
+  std::shuffle(offsets.begin(), offsets.end(), random);
+  return offsets;
+}
+
 void latency(benchmark::State& state, Program program, Scene scene) {
   for (auto _ : state) {
     SharedFile<SwapProbe> probe;
@@ -226,8 +243,7 @@ void latency(benchmark::State& state, Program program, Scene scene) {
     if (scene.withResting) {
       for (const int x : RESTING_XS) run.click(x, RESTING_DROP_Y);
     }
-    std::minstd_rand phases(2026);
-    std::uniform_int_distribution<int> phase(0, PHASE_SPREAD_US);
+    const std::vector<std::chrono::microseconds> offsets = phaseOffsets();
     std::vector<double> latenciesMs;
     std::uint64_t swapsWhileStill = 0;
     int framesWithoutDisc = 0;
@@ -239,7 +255,7 @@ void latency(benchmark::State& state, Program program, Scene scene) {
         return;
       }
       swapsWhileStill += *stillSwaps;
-      std::this_thread::sleep_for(std::chrono::microseconds(phase(phases)));
+      std::this_thread::sleep_for(offsets[i]);
       const int x = CLICK_XS[i % std::size(CLICK_XS)];
       run.setProbe(x, CLICK_Y);
       const std::uint64_t from = run.swaps();

@@ -50,8 +50,9 @@ constexpr auto WARM_UP = 2s;
 constexpr auto REST_TIMEOUT = 90s;
 // Every run draws the same circles: this seed's 40 cover 68 % of the window, and their pile
 // comes to rest. Of 1,000 random sets of 40 dropped this way, 66 filled the window up to its
-// ceiling and jammed there, never still (all but one covered more than 75 % of it), and 12
-// still had a circle rolling slowly along the floor after two minutes.
+// ceiling and jammed there, never still (all but one covered more than 75 % of it), and in 12
+// one or two circles still moved after two minutes (the one examined rolled along the floor
+// at 0.4 px a second).
 constexpr const char* SEED = "20261221";
 constexpr int FLOOD_CHUNK = 1000;  // spread clicks per xdotool run, to keep its command line short
 
