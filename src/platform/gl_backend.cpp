@@ -14,16 +14,15 @@
 namespace platform {
 namespace {
 
-// A recorded vertex in the buffer: x and y as floats, then the colour as four bytes.
-using BufferedVertex = Vertex;
-static_assert(std::is_standard_layout_v<BufferedVertex> && sizeof(BufferedVertex) == 12,
+// A Vertex in the buffer: x and y as floats, then the colour as four bytes.
+static_assert(std::is_standard_layout_v<Vertex> && sizeof(Vertex) == 12,
               "the GL vertex layout assumes packed 2 floats + RGBA8");
-static_assert(offsetof(BufferedVertex, y) == offsetof(BufferedVertex, x) + sizeof(float),
+static_assert(offsetof(platform::Vertex, y) == offsetof(platform::Vertex, x) + sizeof(float),
               "glVertexPointer reads x and y as one pair");
-constexpr std::size_t POSITION_BYTE = offsetof(BufferedVertex, x);
-constexpr std::size_t COLOR_BYTE = offsetof(BufferedVertex, color);
+constexpr std::size_t POSITION_BYTE = offsetof(platform::Vertex, x);
+constexpr std::size_t COLOR_BYTE = offsetof(platform::Vertex, color);
 
-constexpr GLsizei STRIDE = sizeof(BufferedVertex);
+constexpr GLsizei STRIDE = sizeof(Vertex);
 
 GLfloat channel(std::uint8_t value) { return static_cast<GLfloat>(value) / 255.0f; }
 
