@@ -3,13 +3,12 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 namespace bench {
 
-// The environment variables the shim reads: the file to map (FRAME_CLOCK_SIZE bytes, made
-// by the reader) and the seed that replaces the program's own seed of rand().
+// The environment variables the shim reads: the file to map (made by the reader) and the
+// seed that replaces the program's own seed of rand().
 inline constexpr const char* FRAME_CLOCK_FILE_ENV = "BALLPIT_FRAME_CLOCK";
 inline constexpr const char* FRAME_SEED_ENV = "BALLPIT_FRAME_SEED";
 
@@ -23,8 +22,6 @@ struct FrameClock {
   std::atomic<std::uint64_t> mainThreadCpuNs;  // the thread that swaps
   std::atomic<std::uint64_t> wallNs;           // CLOCK_MONOTONIC
 };
-
-inline constexpr std::size_t FRAME_CLOCK_SIZE = sizeof(FrameClock);
 
 struct FrameClockReading {
   std::uint64_t frames = 0;

@@ -3,6 +3,7 @@
 // environment variable.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -42,5 +43,18 @@ class SharedFile {
   std::string path_;
   T* value_ = nullptr;
 };
+
+/// The shim's side: the file named by the environment variable `env`, mapped for good; null
+/// when the variable is unset or the file cannot be mapped.
+template <typename T>
+T* mapSharedFileNamedIn(const char* env) {
+  const char* path = std::getenv(env);
+  if (path == nullptr) return nullptr;
+  const int fd = open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  void* mapped = mmap(nullptr, sizeof(T), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  return mapped == MAP_FAILED ? nullptr : static_cast<T*>(mapped);
+}
 
 }  // namespace bench

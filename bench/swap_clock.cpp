@@ -4,46 +4,29 @@
 // rand() by BALLPIT_FRAME_SEED, so that programs seeded from the clock make the same circles.
 // Without the variables it only forwards.
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 
+#include "clock_ns.h"
 #include "frame_clock.h"
+#include "shared_file.h"
 
 struct GLFWwindow;
 
 namespace {
-
-std::uint64_t nanoseconds(clockid_t clock) {
-  timespec now{};
-  clock_gettime(clock, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-bench::FrameClock* mapClock() {
-  const char* path = std::getenv(bench::FRAME_CLOCK_FILE_ENV);
-  if (path == nullptr) return nullptr;
-  const int fd = open(path, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  void* mapped =
-      mmap(nullptr, bench::FRAME_CLOCK_SIZE, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  return mapped == MAP_FAILED ? nullptr : static_cast<bench::FrameClock*>(mapped);
-}
 
 void record(bench::FrameClock& clock) {
   const std::uint64_t sequence = clock.sequence.load(std::memory_order_relaxed);
   clock.sequence.store(sequence + 1, std::memory_order_relaxed);
   std::atomic_thread_fence(std::memory_order_release);
   clock.frames.fetch_add(1, std::memory_order_relaxed);
-  clock.processCpuNs.store(nanoseconds(CLOCK_PROCESS_CPUTIME_ID), std::memory_order_relaxed);
-  clock.mainThreadCpuNs.store(nanoseconds(CLOCK_THREAD_CPUTIME_ID), std::memory_order_relaxed);
-  clock.wallNs.store(nanoseconds(CLOCK_MONOTONIC), std::memory_order_relaxed);
+  clock.processCpuNs.store(bench::nanosecondsOn(CLOCK_PROCESS_CPUTIME_ID),
+                           std::memory_order_relaxed);
+  clock.mainThreadCpuNs.store(bench::nanosecondsOn(CLOCK_THREAD_CPUTIME_ID),
+                              std::memory_order_relaxed);
+  clock.wallNs.store(bench::nanosecondsOn(CLOCK_MONOTONIC), std::memory_order_relaxed);
   clock.sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -52,7 +35,8 @@ void record(bench::FrameClock& clock) {
 extern "C" void glfwSwapBuffers(GLFWwindow* window) {
   using Swap = void (*)(GLFWwindow*);
   static const auto swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glfwSwapBuffers"));
-  static bench::FrameClock* const clock = mapClock();
+  static bench::FrameClock* const clock =
+      bench::mapSharedFileNamedIn<bench::FrameClock>(bench::FRAME_CLOCK_FILE_ENV);
   swap(window);
   if (clock != nullptr) record(*clock);
 }

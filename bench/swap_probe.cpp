@@ -6,34 +6,16 @@
 
 #include <GL/gl.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
+
+#include "clock_ns.h"
+#include "shared_file.h"
 
 struct GLFWwindow;
 
 namespace {
-
-std::uint64_t monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-bench::SwapProbe* mapProbe() {
-  const char* path = std::getenv(bench::SWAP_PROBE_FILE_ENV);
-  if (path == nullptr) return nullptr;
-  const int fd = open(path, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  void* mapped = mmap(nullptr, sizeof(bench::SwapProbe), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  return mapped == MAP_FAILED ? nullptr : static_cast<bench::SwapProbe*>(mapped);
-}
 
 // The program's own GLFW tells the framebuffer's height, to turn the probe's row into GL's.
 void framebufferSize(GLFWwindow* window, int* width, int* height) {
@@ -79,12 +61,13 @@ void record(bench::SwapProbe& probe, std::uint32_t rgb, std::uint64_t endNs) {
 extern "C" void glfwSwapBuffers(GLFWwindow* window) {
   using Swap = void (*)(GLFWwindow*);
   static const auto swap = reinterpret_cast<Swap>(dlsym(RTLD_NEXT, "glfwSwapBuffers"));
-  static bench::SwapProbe* const probe = mapProbe();
+  static bench::SwapProbe* const probe =
+      bench::mapSharedFileNamedIn<bench::SwapProbe>(bench::SWAP_PROBE_FILE_ENV);
   if (probe == nullptr) {
     swap(window);
     return;
   }
   const std::uint32_t rgb = pixelUnderProbe(window, *probe);
   swap(window);
-  record(*probe, rgb, monotonicNs());
+  record(*probe, rgb, bench::nanosecondsOn(CLOCK_MONOTONIC));
 }
