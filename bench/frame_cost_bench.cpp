@@ -26,6 +26,7 @@
 #include "process.h"
 #include "process_cpu.h"
 #include "shared_file.h"
+#include "side_by_side.h"
 #include "x_session.h"
 
 namespace bench {
@@ -64,12 +65,6 @@ constexpr Scene SCENES[] = {
     {"10_resting", 10, false},
     {"40_awake", 40, true},
     {"40_resting", 40, false},
-};
-
-struct Program {
-  const char* name;
-  const char* path;
-  const char* windowClass;
 };
 
 testsupport::XServer* g_x = nullptr;
@@ -261,20 +256,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::g_x = &x;
-  const bench::Program programs[] = {
-      {"ballpit", ballpit, "ballpit"},
-      {"plain", BALLPIT_PLAIN_SANDBOX, "ballpit_plain"},
-  };
-  for (const bench::Scene& scene : bench::SCENES) {
-    for (const bench::Program& program : programs) {
-      benchmark::RegisterBenchmark(
-          (std::string("frames/") + program.name + "/" + scene.name).c_str(), bench::frameCost,
-          program, scene)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMicrosecond);
-    }
-  }
+  bench::registerSideBySide("frames", bench::SCENES, ballpit, BALLPIT_PLAIN_SANDBOX,
+                            bench::frameCost, benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

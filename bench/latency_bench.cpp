@@ -32,8 +32,10 @@
 
 #include "ballpit_flag.h"
 #include "circle_colours.h"
+#include "clock_ns.h"
 #include "process.h"
 #include "shared_file.h"
+#include "side_by_side.h"
 #include "swap_probe.h"
 #include "x_session.h"
 
@@ -72,20 +74,7 @@ struct Scene {
 
 constexpr Scene SCENES[] = {{"empty", false}, {"3_resting", true}};
 
-struct Program {
-  const char* name;
-  const char* path;
-  const char* windowClass;
-};
-
 testsupport::XServer* g_x = nullptr;
-
-std::uint64_t monotonicNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
-         static_cast<std::uint64_t>(now.tv_nsec);
-}
 
 bool isDiscColour(std::uint32_t rgb) {
   return rgb != PIXEL_UNREAD &&
@@ -126,10 +115,10 @@ class Run {
     XTestFakeButtonEvent(display(), 1, True, CurrentTime);
     XSync(display(), False);
     std::this_thread::sleep_for(BUTTON_HELD);
-    const std::uint64_t sentNs = monotonicNs();
+    const std::uint64_t sentNs = nanosecondsOn(CLOCK_MONOTONIC);
     XTestFakeButtonEvent(display(), 1, False, CurrentTime);
     XSync(display(), False);
-    return {sentNs, monotonicNs()};
+    return {sentNs, nanosecondsOn(CLOCK_MONOTONIC)};
   }
 
   void pressBackspace() const {
@@ -315,20 +304,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   bench::g_x = &x;
-  const bench::Program programs[] = {
-      {"ballpit", ballpit, "ballpit"},
-      {"plain", BALLPIT_PLAIN_SANDBOX, "ballpit_plain"},
-  };
-  for (const bench::Scene& scene : bench::SCENES) {
-    for (const bench::Program& program : programs) {
-      benchmark::RegisterBenchmark(
-          (std::string("latency/") + program.name + "/" + scene.name).c_str(), bench::latency,
-          program, scene)
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
+  bench::registerSideBySide("latency", bench::SCENES, ballpit, BALLPIT_PLAIN_SANDBOX,
+                            bench::latency, benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
