@@ -2,8 +2,9 @@
 // circle alone, of every factor r from 1 to 5 in quarters, dropped towards each wall under
 // gravity towards it from every height in the window in steps of 4 px; stacks of two, every
 // pair of factors in quarters, dropped from 1 to 100 px in steps of 3; and 1,000 stacks of
-// three of random factors and heights for each wall. For each threshold of a grid it counts, apart for lone circles and for stacks, the
-// scenes in which some circle is still awake after two minutes of simulated time.
+// three of random factors and heights for each wall. For each threshold of a grid it counts,
+// apart for lone circles and for stacks, the scenes in which some circle is still awake after
+// two minutes of simulated time.
 //
 //   ballpit_rest_threshold     one line per threshold: scenes that never come to rest
 #include <algorithm>
