@@ -3,6 +3,7 @@
 
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/log.h"
+#include "wake.h"
 
 using platform::LogLevel;
 using platform::Vec2f;
@@ -59,8 +60,7 @@ bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
   world->QueryAABB(&query, box);
   if (query.found == nullptr) return false;
   b2Body* body = query.found;
-  // SetAwake(true) would also restart the sleep timer of an awake body.
-  if (!body->IsAwake()) body->SetAwake(true);
+  wakeIfAsleep(body);
 
   b2MouseJointDef def;
   def.bodyA = tracker->ground();

@@ -8,6 +8,7 @@
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
+#include "wake.h"
 
 using platform::LogLevel;
 using platform::Vec2f;
@@ -82,11 +83,6 @@ PhysicsJointTracker* trackerToJoin(b2World* world, const PhysicsShape& a, const 
     return nullptr;
   }
   return tracker;
-}
-
-void wakeIfAsleep(b2Body* body) {
-  // SetAwake(true) would also restart the sleep timer of an awake body.
-  if (!body->IsAwake()) body->SetAwake(true);
 }
 
 }  // namespace

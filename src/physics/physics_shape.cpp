@@ -5,6 +5,7 @@
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
+#include "wake.h"
 
 using platform::LogLevel;
 using platform::Vec2f;
@@ -204,7 +205,4 @@ void PhysicsShape::drawFilled(std::span<const Vec2f> cornersPx, platform::Color 
   platform::popMatrix();
 }
 
-void PhysicsShape::wakeBody() {
-  // SetAwake(true) restarts the sleep timer even of an awake body.
-  if (!body->IsAwake()) body->SetAwake(true);
-}
+void PhysicsShape::wakeBody() { wakeIfAsleep(body); }

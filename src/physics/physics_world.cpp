@@ -5,6 +5,7 @@
 #include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/log.h"
+#include "wake.h"
 
 PhysicsWorld::PhysicsWorld() = default;
 
@@ -61,10 +62,7 @@ void PhysicsWorld::setGravity(float x, float y) {
 
 void PhysicsWorld::wakeupShapes() {
   if (!world) return;
-  for (b2Body* b = world->GetBodyList(); b != nullptr; b = b->GetNext()) {
-    // SetAwake(true) would also restart the sleep timer of a body that is awake.
-    if (!b->IsAwake()) b->SetAwake(true);
-  }
+  for (b2Body* b = world->GetBodyList(); b != nullptr; b = b->GetNext()) wakeIfAsleep(b);
 }
 
 void PhysicsWorld::setFps(float stepsPerSecond) { fps = stepsPerSecond; }
