@@ -36,6 +36,7 @@
 #include "process.h"
 #include "process_cpu.h"
 #include "shared_file.h"
+#include "window_system_acts.h"
 #include "x_server.h"
 #include "x_session.h"
 
@@ -199,10 +200,7 @@ bool makeScene(const Program& program, Scene scene, std::string& why) {
     why = "xdotool failed";
     return false;
   }
-  if (scene == Scene::Unmapped) {
-    XUnmapWindow(g_display, program.window);
-    XSync(g_display, False);
-  }
+  if (scene == Scene::Unmapped) testsupport::unmap(g_display, program.window);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "param_names.h"
 #include "process.h"
+#include "window_system_acts.h"
 #include "x_session.h"
 
 namespace {
@@ -133,10 +134,7 @@ TEST_P(ProbePacing, FramesComeAtAbout60PerSecondWhereTheSwapDoesNotWait) {
   const bool unmapped = GetParam();
   start();
   runFirstFrames();
-  if (unmapped) {
-    XUnmapWindow(x.display(), window);
-    XSync(x.display(), False);
-  }
+  if (unmapped) unmap(x.display(), window);
   // Two seconds' worth of frames after the third, however long they take.
   ASSERT_TRUE(probe->waitForOutput("frame 123\n", DEFAULT_TIMEOUT)) << probe->standardOutput();
   sendDeleteWindow(x.display(), window);
