@@ -164,8 +164,9 @@ void drawBoxes(benchmark::State& state) {
   for (auto _ : state) frame();
   platform::setCurrentCanvas(nullptr);
   state.counters["boxes"] = BOXES;
-  state.counters["draw_calls"] = canvas.lastFrameStats().drawCalls;
-  state.counters["blended_draw_calls"] = canvas.lastFrameStats().blendedDrawCalls;
+  state.counters["draw_calls"] = static_cast<double>(canvas.lastFrameStats().drawCalls);
+  state.counters["blended_draw_calls"] =
+      static_cast<double>(canvas.lastFrameStats().blendedDrawCalls);
   state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
 }
 

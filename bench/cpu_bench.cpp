@@ -111,7 +111,7 @@ void frameCpu(benchmark::State& state, SandboxApp& app, int circles) {
   state.counters["per_circle"] = benchmark::Counter(
       circles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
-  state.counters["draw_calls"] = canvas.lastFrameStats().drawCalls;
+  state.counters["draw_calls"] = static_cast<double>(canvas.lastFrameStats().drawCalls);
   platform::setCurrentCanvas(nullptr);
   benchmark::DoNotOptimize(backend.lastX());
 }

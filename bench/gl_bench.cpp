@@ -101,8 +101,8 @@ void drawBallpit(benchmark::State& state, int count, DiscPlacement placement) {
   timeFrames(state, renderer, app);
   const platform::FrameStats stats = renderer.canvas.lastFrameStats();
   state.counters["circles"] = count;
-  state.counters["draw_calls"] = stats.drawCalls;
-  state.counters["blended_draw_calls"] = stats.blendedDrawCalls;
+  state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
+  state.counters["blended_draw_calls"] = static_cast<double>(stats.blendedDrawCalls);
   state.counters["vertices"] = static_cast<double>(stats.vertices);
 }
 

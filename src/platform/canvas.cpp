@@ -13,6 +13,10 @@ namespace {
 // Frames usually stay well below the capacity; the batch grows past this only when needed.
 constexpr std::size_t INITIAL_BATCH_VERTICES = std::size_t{1} << 16;
 constexpr std::size_t INITIAL_STACK_DEPTH = 32;
+// The most triangles of a polygon's fan that one batch holds.
+constexpr std::size_t FAN_TRIANGLES_PER_BATCH = Canvas::BATCH_CAPACITY / 3;
+// Far beyond any display, and exact as a float.
+constexpr float MAX_FONT_BLOCK_PIXELS = 1 << 20;
 
 Canvas* g_currentCanvas = nullptr;
 
@@ -114,19 +118,15 @@ void Canvas::triangle(Vec2f a, Vec2f b, Vec2f c) {
 void Canvas::polygon(std::span<const Vec2f> points) {
   if (points.size() < 3) return;
   const Color color = vertexColor();
-  const std::size_t count = 3 * (points.size() - 2);
+  const std::size_t triangles = points.size() - 2;
+  if (triangles > FAN_TRIANGLES_PER_BATCH) {
+    recordSplitFan(points, color);
+    return;
+  }
+  const std::size_t count = 3 * triangles;
   const std::optional<FillPlace> twin = lastFill_;
   const bool wasTranslucent = batchTranslucent_;
-  Vertex* out = appendVertices(count, color);
-  const Vec2f first = matrix_.apply(points[0]);
-  Vec2f previous = matrix_.apply(points[1]);
-  for (std::size_t i = 2; i < points.size(); ++i) {
-    const Vec2f next = matrix_.apply(points[i]);
-    *out++ = {first.x, first.y, color};
-    *out++ = {previous.x, previous.y, color};
-    *out++ = {next.x, next.y, color};
-    previous = next;
-  }
+  writeFan(appendVertices(count, color), points, 0, triangles, color);
   const std::size_t start = batchSize_ - count;
   if (twin && twin->count == count && twin->first + count == start) {
     Vertex* under = batch_.data() + twin->first;
@@ -144,6 +144,29 @@ void Canvas::polygon(std::span<const Vec2f> points) {
     }
   }
   lastFill_ = FillPlace{start, count};
+}
+
+void Canvas::recordSplitFan(std::span<const Vec2f> points, Color color) {
+  const std::size_t triangles = points.size() - 2;
+  for (std::size_t done = 0; done < triangles;) {
+    if (BATCH_CAPACITY - batchSize_ < 3) flush();
+    const std::size_t part = std::min(triangles - done, (BATCH_CAPACITY - batchSize_) / 3);
+    writeFan(appendVertices(3 * part, color), points, done, done + part, color);
+    done += part;
+  }
+}
+
+void Canvas::writeFan(Vertex* out, std::span<const Vec2f> points, std::size_t firstTriangle,
+                      std::size_t endTriangle, Color color) const {
+  const Vec2f first = matrix_.apply(points[0]);
+  Vec2f previous = matrix_.apply(points[firstTriangle + 1]);
+  for (std::size_t i = firstTriangle + 2; i < endTriangle + 2; ++i) {
+    const Vec2f next = matrix_.apply(points[i]);
+    *out++ = {first.x, first.y, color};
+    *out++ = {previous.x, previous.y, color};
+    *out++ = {next.x, next.y, color};
+    previous = next;
+  }
 }
 
 void Canvas::rect(float x, float y, float w, float h) {
@@ -217,26 +240,27 @@ void Canvas::drawBitmapString(std::string_view text, float x, float y) {
   layout.translation[0] += onDeviceGrid(anchor.x) - anchor.x;
   layout.translation[1] += onDeviceGrid(anchor.y) - anchor.y;
 
-  int penColumn = 0;  // in glyph pixels from x
-  int lineRow = 0;    // in glyph pixels from the first baseline
+  std::size_t character = 0;  // places from the start of the line
+  std::size_t line = 0;       // lines below the first
   for (const char c : text) {
     if (c == '\n') {
-      penColumn = 0;
-      lineRow += FONT_LINE_HEIGHT_PX;
+      character = 0;
+      ++line;
       continue;
     }
     const std::span<const std::uint8_t> glyph = fontGlyph(c);
     for (std::size_t row = 0; row < glyph.size(); ++row) {
-      const int glyphRow = lineRow - FONT_ASCENT_PX + static_cast<int>(row);
-      const float top = y + unit * static_cast<float>(glyphRow);
-      const float bottom = y + unit * static_cast<float>(glyphRow + 1);
+      const int glyphRow = static_cast<int>(row);
+      const float top = y + unit * static_cast<float>(textPixelRow(line, glyphRow));
+      const float bottom = y + unit * static_cast<float>(textPixelRow(line, glyphRow + 1));
       forEachGlyphRun(glyph[row], [&](int column, int length) {
-        const float left = x + unit * static_cast<float>(penColumn + column);
-        const float right = x + unit * static_cast<float>(penColumn + column + length);
+        const float left = x + unit * static_cast<float>(textPixelColumn(character, column));
+        const float right =
+            x + unit * static_cast<float>(textPixelColumn(character, column + length));
         addQuad(layout, left, top, right, bottom, color);
       });
     }
-    penColumn += FONT_ADVANCE_PX;
+    ++character;
   }
 }
 
@@ -268,7 +292,8 @@ Vertex* Canvas::opaqueDiscAt(const DiscPlace& place) {
 }
 
 Vertex* Canvas::appendVertices(std::size_t count, Color color) {
-  if (batchSize_ + count > BATCH_CAPACITY) flush();
+  // Subtracted, not added: batchSize_ never exceeds the capacity, so nothing can wrap.
+  if (count > BATCH_CAPACITY - batchSize_) flush();
   if (batchSize_ + count > batch_.size()) {
     batch_.resize(std::min(BATCH_CAPACITY, std::max(2 * batch_.size(), batchSize_ + count)));
   }
@@ -295,7 +320,9 @@ void Canvas::flush() {
 }
 
 int fontBlockPixels(float contentScale) {
-  return std::max(1, static_cast<int>(std::lround(contentScale)));
+  // Capped before rounding, so that no scale rounds past what an int holds; NaN gives 1.
+  if (!(contentScale > 1)) return 1;
+  return static_cast<int>(std::lround(std::min(contentScale, MAX_FONT_BLOCK_PIXELS)));
 }
 
 void setCurrentCanvas(Canvas* canvas) { g_currentCanvas = canvas; }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -248,7 +249,27 @@ TEST_F(BitmapFontTest, OnAScaledDisplayEachGlyphPixelIsAWholeBlockOfDevicePixels
     const std::vector<Pixel> painted = paintedOnce(rasterize(device));
     EXPECT_EQ(painted, blockPixels(SAMPLE_LINE, 20, 748, c.block, c.deviceX, c.deviceBaseline));
   }
-  EXPECT_EQ(platform::fontBlockPixels(0.5f), 1) << "never less than a device pixel";
+}
+
+TEST(BitmapFont, AGlyphPixelIsAWholeNumberOfDevicePixelsAtAnyScale) {
+  struct Case {
+    float contentScale;
+    int blockPixels;
+  };
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {0.5f, 1},  // never less than a device pixel
+      {1.49f, 1},
+      {1.5f, 2},
+      {3, 3},
+      {std::numeric_limits<float>::quiet_NaN(), 1},
+      {-INF, 1},
+      {1e30f, 1 << 20},  // more than an int holds, capped before it is rounded
+      {INF, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::fontBlockPixels(c.contentScale), c.blockPixels) << c.contentScale;
+  }
 }
 
 TEST_F(BitmapFontTest, TextFollowsTheTransformAndTheColour) {
@@ -261,6 +282,49 @@ TEST_F(BitmapFontTest, TextFollowsTheTransformAndTheColour) {
   ASSERT_FALSE(vertices.empty());
   for (const Vertex& v : vertices) EXPECT_EQ(v.color, platform::Color(0, 255, 9));
   EXPECT_EQ(paintedOnce(rasterize(vertices)), glyphPixels("Hi", 30, 51));
+}
+
+// Where the counters an int would hold (8 pixels a character, 13 a line) run out, and past that
+// to the longest string there can be.
+TEST(BitmapFont, TextPixelsAreExactPastTheRangeOfAnInt) {
+  struct Case {
+    std::size_t place;  // characters along the line, or lines down
+    int glyphPixel;
+    double column;
+    double row;
+  };
+  constexpr std::size_t LONGEST = std::numeric_limits<std::size_t>::max();
+  const Case cases[] = {
+      {0, 0, 0, -11},
+      {1, 7, 15, 9},
+      {165'191'049, 8, 1'321'528'400, 2'147'483'634},
+      {165'191'051, 0, 1'321'528'408, 2'147'483'652},  // the first row past an int
+      {268'435'455, 7, 2'147'483'647, 3'489'660'911},  // the last column an int holds
+      {268'435'456, 0, 2'147'483'648, 3'489'660'917},
+      {LONGEST, 0, 0x1p67, 13 * 0x1p64},  // within a double's precision of 2^64 places
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "place " << c.place << ", glyph pixel " << c.glyphPixel);
+    EXPECT_DOUBLE_EQ(platform::textPixelColumn(c.place, c.glyphPixel), c.column);
+    EXPECT_DOUBLE_EQ(platform::textPixelRow(c.place, c.glyphPixel), c.row);
+  }
+}
+
+// Drawn, not only computed: a line below more line breaks than an int counts rows for lies
+// where it belongs, not wrapped round above the first.
+TEST_F(BitmapFontTest, ALineBelowMoreRowsThanAnIntHoldsIsDrawnInItsPlace) {
+  constexpr std::size_t LINE = 165'191'051;
+  std::string text(LINE, '\n');
+  text += 'A';
+  const std::vector<Vertex> vertices = draw(text, 0, 0);
+  ASSERT_FALSE(vertices.empty());
+  // Floats this far down are 256 apart.
+  const double top = platform::textPixelRow(LINE, 0) - 256;
+  const double bottom = platform::textPixelRow(LINE, platform::FONT_GLYPH_ROWS) + 256;
+  for (const Vertex& v : vertices) {
+    ASSERT_TRUE(v.y >= top && v.y <= bottom) << v.y;
+    ASSERT_TRUE(v.x >= 0 && v.x <= platform::FONT_ADVANCE_PX) << v.x;
+  }
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(CanvasAllocations, SteadyFrameAllocatesNothing) {
   EXPECT_EQ(after.calls - before.calls, 0u);
   EXPECT_GT(steady.lastFrameStats().vertices, 2500 * Canvas::CIRCLE_VERTICES)
       << "the frame did draw";
-  EXPECT_EQ(steady.lastFrameStats().blendedDrawCalls, 1);
+  EXPECT_EQ(steady.lastFrameStats().blendedDrawCalls, 1u);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Rectangles, polygons and lines on the canvas: their triangles in the current transform and
-// colour, crisp lines at every content scale, and resting overlays that cost no blending.
+// colour, crisp lines at every content scale, resting overlays that cost no blending, and
+// shapes too large for one batch drawn whole across several.
 #include "ballpit/platform/canvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <set>
 #include <vector>
@@ -188,9 +191,120 @@ TEST(CanvasShapes, FiveHundredRectsAndLinesAreOneDrawCall) {
       line({x, 0}, {x, 700});
     }
   });
-  EXPECT_EQ(frame.canvas.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(frame.canvas.lastFrameStats().drawCalls, 1u);
   EXPECT_EQ(frame.canvas.lastFrameStats().vertices, 500 * 12u);
 }
+
+// Corner i of a shape with many corners: distinct whole points, exact as floats, on rows of
+// 1,000 so that no two neighbours coincide.
+Vec2f manyCorner(std::size_t i) {
+  return {static_cast<float>(i % 1000), static_cast<float>(i / 1000)};
+}
+
+std::vector<Vec2f> manyCorners(std::size_t count) {
+  std::vector<Vec2f> corners(count);
+  for (std::size_t i = 0; i < count; ++i) corners[i] = manyCorner(i);
+  return corners;
+}
+
+std::vector<std::size_t> drawCallSizes(const RecordingBackend::Frame& frame) {
+  std::vector<std::size_t> sizes;
+  for (const std::vector<Vertex>& call : frame.drawCalls) sizes.push_back(call.size());
+  return sizes;
+}
+
+constexpr std::size_t FAN_TRIANGLES = Canvas::BATCH_CAPACITY / 3;  // 349,525 in a batch
+
+struct LargePolygon {
+  const char* name;
+  std::size_t trianglesBefore;  // small triangles recorded first
+  std::size_t corners;
+  std::vector<std::size_t> drawCallSizes;
+};
+
+class LargePolygons : public testing::TestWithParam<LargePolygon> {};
+
+TEST_P(LargePolygons, AreDrawnWholeAndInOrderWithinTheirBatches) {
+  const LargePolygon& c = GetParam();
+  const std::vector<Vec2f> corners = manyCorners(c.corners);
+  FrameRecorder frame;
+  const auto vertices = frame.record([&] {
+    setColor(200, 10, 60);
+    for (std::size_t i = 0; i < c.trianglesBefore; ++i) triangle({0, 0}, {1, 0}, {0, 1});
+    translate(0.5f, 0.25f);
+    polygon(corners);
+  });
+  EXPECT_EQ(drawCallSizes(frame.backend.frames().back()), c.drawCallSizes);
+  ASSERT_EQ(vertices.size(), 3 * (c.trianglesBefore + c.corners - 2));
+  // The fan (p0, p_k+1, p_k+2) of every triangle k, counted rather than asserted one by one.
+  const auto moved = [](Vec2f p) { return Vec2f{p.x + 0.5f, p.y + 0.25f}; };
+  std::size_t wrong = 0;
+  for (std::size_t k = 0; k + 2 < c.corners; ++k) {
+    const Vertex* t = &vertices[3 * (c.trianglesBefore + k)];
+    const bool right = samePoint(t[0], moved(corners[0])) &&
+                       samePoint(t[1], moved(corners[k + 1])) &&
+                       samePoint(t[2], moved(corners[k + 2])) && t[0].color == t[2].color &&
+                       t[2].color == Color(200, 10, 60);
+    if (!right) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, LargePolygons,
+    testing::Values(
+        LargePolygon{"OneTriangleBelowABatch", 0, FAN_TRIANGLES + 1, {3 * FAN_TRIANGLES - 3}},
+        LargePolygon{"ExactlyABatch", 0, FAN_TRIANGLES + 2, {3 * FAN_TRIANGLES}},
+        LargePolygon{"OneTriangleAboveABatch", 0, FAN_TRIANGLES + 3, {3 * FAN_TRIANGLES, 3}},
+        LargePolygon{"ThreeBatches", 0, 2 * FAN_TRIANGLES + 3,
+                     {3 * FAN_TRIANGLES, 3 * FAN_TRIANGLES, 3}},
+        // A polygon that fits a batch of its own goes there whole; a larger one fills the rest
+        // of the current batch first.
+        LargePolygon{"ABatchAfterATriangle", 1, FAN_TRIANGLES + 2, {3, 3 * FAN_TRIANGLES}},
+        LargePolygon{"MoreThanABatchAfterATriangle", 1, FAN_TRIANGLES + 3,
+                     {3 * FAN_TRIANGLES, 6}}),
+    testsupport::ByName());
+
+constexpr std::size_t LINES_PER_BATCH = Canvas::BATCH_CAPACITY / 6;  // 174,762 in a batch
+
+struct LongPolyline {
+  const char* name;
+  std::size_t points;
+  bool closed;
+  std::vector<std::size_t> drawCallSizes;
+};
+
+class LongPolylines : public testing::TestWithParam<LongPolyline> {};
+
+TEST_P(LongPolylines, AreEveryOneOfTheirLinesWhole) {
+  const LongPolyline& c = GetParam();
+  const std::vector<Vec2f> points = manyCorners(c.points);
+  FrameRecorder frame;
+  const auto vertices = frame.record([&] { polyline(points, c.closed); });
+  EXPECT_EQ(drawCallSizes(frame.backend.frames().back()), c.drawCallSizes);
+  frame.backend.clear();
+  const auto lines = frame.record([&] {
+    for (std::size_t i = 1; i < points.size(); ++i) line(points[i - 1], points[i]);
+    if (c.closed) line(points.back(), points.front());
+  });
+  ASSERT_EQ(vertices.size(), lines.size());
+  EXPECT_TRUE(std::equal(vertices.begin(), vertices.end(), lines.begin(),
+                         [](const Vertex& v, const Vertex& w) {
+                           return v.x == w.x && v.y == w.y && v.color == w.color;
+                         }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, LongPolylines,
+    testing::Values(
+        LongPolyline{"OneLineBelowABatch", LINES_PER_BATCH, false, {6 * LINES_PER_BATCH - 6}},
+        LongPolyline{"ExactlyABatch", LINES_PER_BATCH + 1, false, {6 * LINES_PER_BATCH}},
+        LongPolyline{"OneLineAboveABatch", LINES_PER_BATCH + 2, false,
+                     {6 * LINES_PER_BATCH, 6}},
+        LongPolyline{"ClosedExactlyABatch", LINES_PER_BATCH, true, {6 * LINES_PER_BATCH}},
+        LongPolyline{"ClosedOneLineAboveABatch", LINES_PER_BATCH + 1, true,
+                     {6 * LINES_PER_BATCH, 6}}),
+    testsupport::ByName());
 
 }  // namespace
 }  // namespace platform

@@ -76,8 +76,8 @@ TEST_F(CanvasTest, OneOpaqueDrawCallPerFrameWhateverTheNumberOfDiscsAndOverlays)
     const std::size_t expected = static_cast<std::size_t>(discs) * DISC + textVertices;
     ASSERT_EQ(lastFrame().drawCalls.size(), 1u) << discs;
     EXPECT_EQ(lastFrame().drawCalls[0].size(), expected) << discs;
-    EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1) << discs;
-    EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 0) << discs;
+    EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1u) << discs;
+    EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 0u) << discs;
     EXPECT_EQ(lastFrame().blends.at(0), platform::Blend::Opaque) << discs;
     EXPECT_EQ(canvas.lastFrameStats().vertices, expected) << discs;
   }
@@ -87,14 +87,14 @@ TEST_F(CanvasTest, AFullBatchIsFlushedBeforeItOverflows) {
   const int perBatch = static_cast<int>(Canvas::BATCH_CAPACITY / DISC);
   struct Case {
     int discs;
-    int drawCalls;
+    std::size_t drawCalls;
   };
   for (const Case c : {Case{perBatch, 1}, Case{perBatch + 1, 2}, Case{3 * perBatch + 1, 4}}) {
     rec.clear();
     begin();
     for (int i = 0; i < c.discs; ++i) platform::circle(static_cast<float>(i % 100), 10, 5);
     canvas.endFrame();
-    ASSERT_EQ(lastFrame().drawCalls.size(), static_cast<std::size_t>(c.drawCalls)) << c.discs;
+    ASSERT_EQ(lastFrame().drawCalls.size(), c.drawCalls) << c.discs;
     for (const auto& call : lastFrame().drawCalls) {
       EXPECT_LE(call.size(), Canvas::BATCH_CAPACITY);
       EXPECT_EQ(call.size() % DISC, 0u) << "a disc was split between draw calls";
@@ -308,8 +308,8 @@ TEST_F(CanvasTest, OnlyABatchThatHoldsATranslucentVertexIsBlended) {
   const std::vector<platform::Blend> expected = {platform::Blend::Opaque,
                                                  platform::Blend::SourceAlpha};
   EXPECT_EQ(lastFrame().blends, expected);
-  EXPECT_EQ(canvas.lastFrameStats().drawCalls, 2);
-  EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 1);
+  EXPECT_EQ(canvas.lastFrameStats().drawCalls, 2u);
+  EXPECT_EQ(canvas.lastFrameStats().blendedDrawCalls, 1u);
 }
 
 // The GL renderer shades flat, which paints the same pixels only while this holds.
@@ -416,13 +416,13 @@ TEST_F(CanvasTest, StatsDescribeTheLastCompletedFrame) {
   EXPECT_EQ(canvas.pendingVertices().size(), DISC);
   EXPECT_EQ(canvas.lastFrameStats().vertices, 2 * DISC) << "the frame in progress is not counted";
   canvas.endFrame();
-  EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1);
+  EXPECT_EQ(canvas.lastFrameStats().drawCalls, 1u);
   EXPECT_EQ(canvas.lastFrameStats().vertices, DISC);
   EXPECT_TRUE(canvas.pendingVertices().empty());
 
   begin();
   canvas.endFrame();
-  EXPECT_EQ(canvas.lastFrameStats().drawCalls, 0) << "an empty frame draws nothing";
+  EXPECT_EQ(canvas.lastFrameStats().drawCalls, 0u) << "an empty frame draws nothing";
   EXPECT_TRUE(lastFrame().drawCalls.empty());
 }
 

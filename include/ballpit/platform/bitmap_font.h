@@ -1,6 +1,7 @@
 // The built-in bitmap font: X11's public-domain misc-fixed 8 x 13, printable ASCII only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -17,6 +18,18 @@ inline constexpr char FONT_LAST_CHAR = 126;
 /// leftmost of the 8 columns. Empty for characters outside FONT_FIRST_CHAR..FONT_LAST_CHAR.
 /// The data is static: the span stays valid for the whole program.
 std::span<const std::uint8_t> fontGlyph(char c);
+
+/// Where a text's glyph pixels lie, in glyph pixels from the left end of its first baseline:
+/// column `glyphColumn` of the glyph `character` places from the start of its line, and row
+/// `glyphRow` of a glyph `line` lines below the first. Places count in std::size_t, which
+/// holds the length of any string, and pixels in double, which holds every one of them
+/// without overflow (exactly while they are below 2^53).
+constexpr double textPixelColumn(std::size_t character, int glyphColumn) {
+  return static_cast<double>(character) * FONT_ADVANCE_PX + glyphColumn;
+}
+constexpr double textPixelRow(std::size_t line, int glyphRow) {
+  return static_cast<double>(line) * FONT_LINE_HEIGHT_PX - FONT_ASCENT_PX + glyphRow;
+}
 
 /// Calls `run(firstColumn, length)` for each horizontal run of set bits in one glyph row,
 /// left to right; columns count from 0 at the left.

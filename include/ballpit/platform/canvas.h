@@ -10,6 +10,15 @@
 // never freed, so once a frame has reached its usual size the following frames allocate
 // nothing.
 //
+// Size. A shape that fits in a batch is never split between two: the batch is flushed first
+// when the shape would overflow it. A polygon of more than BATCH_CAPACITY / 3 triangles
+// (349,528 corners or more) fits in none: its fan fills the batch up to its last whole
+// triangle and goes on in the next, so it is drawn whole and in order, at one draw call per
+// batch it fills. A polyline is its lines and a text its quads, each of them one whole
+// triangle pair in one batch, so they are drawn whole at any length. Nothing is refused for
+// its size, and no count overflows: vertices, triangles and draw calls are counted in
+// std::size_t, whose range no batch or string approaches.
+//
 // Blending. A batch is handed over as Blend::Opaque unless it holds a translucent vertex;
 // while alpha blending is off, vertices are recorded with alpha 255. A disc drawn right over
 // the disc recorded last, with the same matrix, centre and radius, covers exactly its pixels,
@@ -35,8 +44,8 @@
 namespace platform {
 
 struct FrameStats {
-  int drawCalls = 0;
-  int blendedDrawCalls = 0;  ///< those of drawCalls handed over as Blend::SourceAlpha
+  std::size_t drawCalls = 0;
+  std::size_t blendedDrawCalls = 0;  ///< those of drawCalls handed over as Blend::SourceAlpha
   std::size_t vertices = 0;
 };
 
@@ -90,7 +99,9 @@ class Canvas {
   void triangle(Vec2f a, Vec2f b, Vec2f c);
   /// A filled convex polygon of the points (3 or more; fewer draw nothing), as the triangle
   /// fan (p0, p_i, p_i+1). Drawn right over the polygon recorded last with the same transformed
-  /// corners, it recolours that polygon instead, as a disc over its twin does.
+  /// corners, it recolours that polygon instead, as a disc over its twin does. Any number of
+  /// corners is drawn whole; a polygon too large for one batch is split between batches at
+  /// its triangles (see Size at the top of this file) and is then nobody's twin.
   void polygon(std::span<const Vec2f> points);
   /// A filled rectangle: the polygon (x, y), (x + w, y), (x + w, y + h), (x, y + h).
   void rect(float x, float y, float w, float h);
@@ -101,7 +112,8 @@ class Canvas {
   /// of pixels from a up to b, b's own pixel excluded, with no pixel half covered. A line of
   /// length 0 paints nothing.
   void line(Vec2f a, Vec2f b);
-  /// Lines from each point to the next, and from the last to the first when `closed`.
+  /// Lines from each point to the next, and from the last to the first when `closed`; any
+  /// number of them, a batch taking as many whole lines as it holds.
   void polyline(std::span<const Vec2f> points, bool closed);
   /// A filled disc of CIRCLE_SEGMENTS triangles (centre, p_i, p_i+1) with
   /// p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)). Over its twin (see the cost
@@ -110,7 +122,9 @@ class Canvas {
   /// The built-in font (bitmap_font.h): (x, y) is the left end of the baseline, each character
   /// advances FONT_ADVANCE_PX, glyph row 0 lies on row y - FONT_ASCENT_PX, and each run of set
   /// pixels in a glyph row becomes one quad. Characters outside 32..126 paint nothing but
-  /// advance; '\n' returns to x on a baseline FONT_LINE_HEIGHT_PX lower.
+  /// advance; '\n' returns to x on a baseline FONT_LINE_HEIGHT_PX lower. A text of any length
+  /// and any number of lines is laid out without overflow (see textPixelRow in
+  /// bitmap_font.h); far from the anchor, glyphs are placed as precisely as a float allows.
   ///
   /// On a display of content scale s (the frame's contentScale), a glyph pixel is a square of
   /// fontBlockPixels(s) device pixels, and (x, y) is rounded to the nearest corner of the
@@ -141,8 +155,15 @@ class Canvas {
   };
 
   /// Room for `count` more vertices of `color` at the end of the batch, flushing first when
-  /// the batch would overflow; the caller writes all of them.
+  /// the batch would overflow; the caller writes all of them. `count` is at most
+  /// BATCH_CAPACITY.
   Vertex* appendVertices(std::size_t count, Color color);
+  /// A polygon of more triangles than a batch holds, in as many batches as it fills.
+  void recordSplitFan(std::span<const Vec2f> points, Color color);
+  /// Writes triangles [firstTriangle, endTriangle) of the fan of `points`, transformed, to
+  /// `out` onwards.
+  void writeFan(Vertex* out, std::span<const Vec2f> points, std::size_t firstTriangle,
+                std::size_t endTriangle, Color color) const;
   void flush();
   Color vertexColor() const;
   /// A quad with its corners mapped by `matrix`.
@@ -172,7 +193,7 @@ class Canvas {
 };
 
 /// The side, in device pixels, of one glyph pixel of the bitmap font at `contentScale`: the
-/// nearest whole number, at least 1.
+/// nearest whole number, at least 1 (also for NaN) and at most 2^20, far beyond any display.
 int fontBlockPixels(float contentScale);
 
 /// The canvas the free drawing functions draw on; null until a window or a test sets one.
