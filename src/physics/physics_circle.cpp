@@ -6,6 +6,7 @@
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
 #include "ballpit/platform/random.h"
+#include "value_checks.h"
 
 void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) {
   // The colour comes first so that every call consumes exactly one random draw.
@@ -19,9 +20,10 @@ void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) 
   b2CircleShape shape;
   shape.m_radius = pixelsToMetres(radiusPx);
   shape.m_p.Set(0, 0);
-  radius = radiusPx;
-
-  createBody(world, {pixelsToMetres(xPx), pixelsToMetres(yPx)}, shape);
+  if (!isWorkableSize({"PhysicsCircle", "setup"}, shape.m_radius, "radius")) return;
+  if (createBody("PhysicsCircle", world, {pixelsToMetres(xPx), pixelsToMetres(yPx)}, {&shape})) {
+    radius = radiusPx;
+  }
 }
 
 void PhysicsCircle::draw() {

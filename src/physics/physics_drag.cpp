@@ -1,8 +1,10 @@
 // Dragging: finding the body under a point and holding it there with a mouse joint.
 #include "ballpit/physics/physics_drag.h"
 
+#include "ballpit/physics/physics_limits.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/log.h"
+#include "value_checks.h"
 #include "wake.h"
 
 using platform::LogLevel;
@@ -37,22 +39,29 @@ class DynamicBodyAt : public b2QueryCallback {
 PhysicsDrag::~PhysicsDrag() { release(); }
 
 bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
+  const Caller caller{"PhysicsDrag", "grab"};
+  const b2Vec2 point = pixelsToMetres(pointPx);
+  // The settings are plain fields, so they are checked where they are used. A grab refused
+  // for its values keeps what it held.
+  if (!isWorkablePoint(caller, point, "point") ||
+      !isWorkableCoefficient(caller, frequencyHz, "frequency", LARGEST_FREQUENCY_HZ) ||
+      !isWorkableCoefficient(caller, dampingRatio, "damping ratio", LARGEST_COEFFICIENT) ||
+      !isWorkableCoefficient(caller, maxAcceleration, "maximum acceleration",
+                             LARGEST_ACCELERATION_M_PER_S2)) {
+    return false;
+  }
   release();
   if (world == nullptr) {
-    platform::log(LogLevel::Notice, "PhysicsDrag :: grab : - must have a valid world -");
+    logRefusal(caller, "must have a valid world", LogLevel::Notice);
     return false;
   }
   PhysicsJointTracker* tracker = PhysicsJointTracker::of(world);
   if (tracker == nullptr) {
-    platform::log(LogLevel::Error, "PhysicsDrag :: grab : - world is not a PhysicsWorld's -");
+    logRefusal(caller, "world is not a PhysicsWorld's");
     return false;
   }
-  if (world->IsLocked()) {
-    platform::log(LogLevel::Notice, "PhysicsDrag :: grab : - world is locked -");
-    return false;
-  }
+  if (!isWorldOpen(caller, *world)) return false;
 
-  const b2Vec2 point = pixelsToMetres(pointPx);
   DynamicBodyAt query(point);
   b2AABB box;
   box.lowerBound = point - b2Vec2(QUERY_HALF_SIDE_M, QUERY_HALF_SIDE_M);
@@ -74,9 +83,10 @@ bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
 
 void PhysicsDrag::moveTo(Vec2f pointPx) {
   if (!joint_.isJoint()) return;
+  const b2Vec2 target = pixelsToMetres(pointPx);
+  if (!isWorkablePoint({"PhysicsDrag", "moveTo"}, target, "target")) return;
   // SetTarget wakes the body whenever the target changes.
-  static_cast<b2MouseJoint*>(joint_.getJoint())
-      ->SetTarget(pixelsToMetres(pointPx));
+  static_cast<b2MouseJoint*>(joint_.getJoint())->SetTarget(target);
 }
 
 void PhysicsDrag::release() {

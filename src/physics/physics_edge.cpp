@@ -5,23 +5,22 @@
 #include <cmath>
 #include <string>
 
+#include "ballpit/physics/physics_limits.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
+#include "value_checks.h"
 
 using platform::Vec2f;
 
 namespace {
 
-void refuse(const std::string& why) {
-  platform::log(platform::LogLevel::Error, "PhysicsEdge :: setup : - " + why + " -");
-}
+constexpr Caller SETUP{"PhysicsEdge", "setup"};
 
-// A Box2D chain collides only on one side of its segments; the same points the other way
-// round give the other side.
-void addChain(b2Body* body, b2FixtureDef& fixtureDef, std::span<const b2Vec2> vertices,
-              bool loop) {
-  b2ChainShape chain;
+void refuse(const std::string& why) { logRefusal(SETUP, why); }
+
+// A Box2D chain collides only on one side of its segments.
+void makeChain(b2ChainShape& chain, std::span<const b2Vec2> vertices, bool loop) {
   const auto count = static_cast<int32>(vertices.size());
   if (loop) {
     chain.CreateLoop(vertices.data(), count);
@@ -31,9 +30,6 @@ void addChain(b2Body* body, b2FixtureDef& fixtureDef, std::span<const b2Vec2> ve
     const b2Vec2 after = 2 * vertices.back() - vertices[vertices.size() - 2];
     chain.CreateChain(vertices.data(), count, before, after);
   }
-  fixtureDef.shape = &chain;
-  body->CreateFixture(&fixtureDef);
-  fixtureDef.shape = nullptr;
 }
 
 }  // namespace
@@ -51,26 +47,33 @@ void PhysicsEdge::setup(b2World* world, std::span<const Vec2f> pointsPx, bool lo
   }
   std::vector<b2Vec2> vertices;
   vertices.reserve(n);
-  for (const Vec2f p : pointsPx) vertices.push_back(pixelsToMetres(p));
+  for (const Vec2f p : pointsPx) {
+    vertices.push_back(pixelsToMetres(p));
+    if (!isWorkablePoint(SETUP, vertices.back(), "point")) return;
+  }
   for (std::size_t i = 0; i + 1 < n + (loop ? 1 : 0); ++i) {
     const std::size_t j = (i + 1) % n;
-    if (b2Distance(vertices[i], vertices[j]) < b2_linearSlop) {
-      refuse("points " + std::to_string(std::min(i, j)) + " and " +
-             std::to_string(std::max(i, j)) + " are too close together");
+    const std::string pair = "points " + std::to_string(std::min(i, j)) + " and " +
+                             std::to_string(std::max(i, j));
+    // Box2D's own test, on the very values it gets: longer than the linear slop.
+    const float apartSquared = b2DistanceSquared(vertices[i], vertices[j]);
+    if (!(apartSquared > SMALLEST_SIZE_M * SMALLEST_SIZE_M)) {
+      refuse(pair + " are too close together");
+      return;
+    }
+    if (apartSquared > LARGEST_SIZE_M * LARGEST_SIZE_M) {
+      refuse(pair + " are too far apart");
       return;
     }
   }
-  if (world->IsLocked()) return;
 
-  bodyDef.type = b2_staticBody;
-  bodyDef.position.SetZero();
-  body = world->CreateBody(&bodyDef);
-  fixtureDef.density = 0;
-  fixtureDef.friction = friction;
-  fixtureDef.restitution = bounce;
-  addChain(body, fixtureDef, vertices, loop);
+  // The same points the other way round give the other side.
+  b2ChainShape forwards;
+  makeChain(forwards, vertices, loop);
   std::reverse(vertices.begin(), vertices.end());
-  addChain(body, fixtureDef, vertices, loop);
+  b2ChainShape backwards;
+  makeChain(backwards, vertices, loop);
+  if (!createBody("PhysicsEdge", world, {0, 0}, {&forwards, &backwards}, true)) return;
   points.assign(pointsPx.begin(), pointsPx.end());
   closed = loop;
 }

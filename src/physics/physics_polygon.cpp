@@ -5,18 +5,22 @@
 #include <numbers>
 #include <string>
 
+#include "ballpit/physics/physics_limits.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/log.h"
+#include "value_checks.h"
 
 using platform::Vec2f;
 
 namespace {
 
-// Box2D merges corners closer than this when it builds a polygon.
-constexpr float WELD_DISTANCE_M = 0.5f * b2_linearSlop;
+constexpr Caller SETUP{"PhysicsPolygon", "setup"};
 
-void refuse(const std::string& why) {
-  platform::log(platform::LogLevel::Error, "PhysicsPolygon :: setup : - " + why + " -");
+void refuse(const std::string& why) { logRefusal(SETUP, why); }
+
+double distanceM(Vec2f a, Vec2f b) {
+  return std::hypot(static_cast<double>(pixelsToMetres(a.x)) - pixelsToMetres(b.x),
+                    static_cast<double>(pixelsToMetres(a.y)) - pixelsToMetres(b.y));
 }
 
 double cross(Vec2f o, Vec2f a, Vec2f b) {
@@ -41,6 +45,22 @@ bool isConvex(std::span<const Vec2f> points) {
     turned += std::atan2(std::abs(turn), dot);
   }
   return std::abs(turned - 2 * std::numbers::pi) < 1e-3;
+}
+
+// The first corner that lies closer to the line through its two neighbours than the smallest
+// size, or the count when none does. Box2D's hull would drop such a corner, or find the area
+// too small, from float rounding alone.
+std::size_t firstThinCorner(std::span<const Vec2f> points) {
+  const std::size_t n = points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2f before = points[(i + n - 1) % n];
+    const Vec2f after = points[(i + 1) % n];
+    const double chordM = distanceM(before, after);
+    const double heightM = std::abs(cross(before, after, points[i])) /
+                           (PIXELS_PER_METRE * PIXELS_PER_METRE) / chordM;
+    if (!(heightM >= SMALLEST_SIZE_M)) return i;
+  }
+  return n;
 }
 
 // The centroid of the polygon's area.
@@ -73,18 +93,29 @@ void PhysicsPolygon::setup(b2World* world, std::span<const Vec2f> pointsPx) {
            std::to_string(n));
     return;
   }
+  for (const Vec2f p : pointsPx) {
+    if (!isWorkablePoint(SETUP, pixelsToMetres(p), "point")) return;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
-      const Vec2f d = pointsPx[i] - pointsPx[j];
-      if (std::hypot(pixelsToMetres(d.x), pixelsToMetres(d.y)) < WELD_DISTANCE_M) {
-        refuse("points " + std::to_string(i) + " and " + std::to_string(j) +
-               " are too close together");
+      const double apartM = distanceM(pointsPx[i], pointsPx[j]);
+      const std::string pair = "points " + std::to_string(i) + " and " + std::to_string(j);
+      if (apartM < SMALLEST_SIZE_M) {
+        refuse(pair + " are too close together");
+        return;
+      }
+      if (apartM > LARGEST_SIZE_M) {
+        refuse(pair + " are too far apart");
         return;
       }
     }
   }
   if (!isConvex(pointsPx)) {
     refuse("points are not convex");
+    return;
+  }
+  if (const std::size_t thin = firstThinCorner(pointsPx); thin < n) {
+    refuse("point " + std::to_string(thin) + " is too close to the line through its neighbours");
     return;
   }
 
@@ -98,8 +129,9 @@ void PhysicsPolygon::setup(b2World* world, std::span<const Vec2f> pointsPx) {
   }
   b2PolygonShape shape;
   shape.Set(vertices, static_cast<int32>(n));
-  createBody(world, pixelsToMetres(centre), shape);
-  if (body != nullptr) corners = std::move(local);
+  if (createBody("PhysicsPolygon", world, pixelsToMetres(centre), {&shape})) {
+    corners = std::move(local);
+  }
 }
 
 void PhysicsPolygon::draw() { drawFilled(corners, color); }

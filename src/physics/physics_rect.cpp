@@ -5,23 +5,25 @@
 
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/log.h"
+#include "value_checks.h"
 
 void PhysicsRect::setup(b2World* world, float xPx, float yPx, float widthPx, float heightPx) {
   if (world == nullptr) {
     platform::log(platform::LogLevel::Notice, "PhysicsRect :: setup : - must have a valid world -");
     return;
   }
-  // Also false for NaN.
-  if (!(widthPx > 0 && heightPx > 0)) {
-    platform::log(platform::LogLevel::Error,
-                  "PhysicsRect :: setup : - width and height must be above 0 -");
+  const Caller caller{"PhysicsRect", "setup"};
+  const float widthM = pixelsToMetres(widthPx);
+  const float heightM = pixelsToMetres(heightPx);
+  if (!isWorkableSize(caller, widthM, "width") || !isWorkableSize(caller, heightM, "height")) {
     return;
   }
   b2PolygonShape shape;
-  shape.SetAsBox(pixelsToMetres(widthPx) / 2, pixelsToMetres(heightPx) / 2);
-  width = widthPx;
-  height = heightPx;
-  createBody(world, {pixelsToMetres(xPx), pixelsToMetres(yPx)}, shape);
+  shape.SetAsBox(widthM / 2, heightM / 2);
+  if (createBody("PhysicsRect", world, {pixelsToMetres(xPx), pixelsToMetres(yPx)}, {&shape})) {
+    width = widthPx;
+    height = heightPx;
+  }
 }
 
 void PhysicsRect::draw() {

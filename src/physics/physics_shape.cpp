@@ -1,10 +1,13 @@
 // The shape base: material settings and body operations in pixels and degrees.
 #include "ballpit/physics/physics_shape.h"
 
+#include "ballpit/physics/physics_joint_tracker.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
+#include "links.h"
+#include "value_checks.h"
 #include "wake.h"
 
 using platform::LogLevel;
@@ -20,7 +23,43 @@ constexpr const char* NO_WORLD = "- must have a valid world -";
 PhysicsShape::PhysicsShape() { fixtureDef.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S; }
 
 PhysicsShape::~PhysicsShape() {
-  if (alive) destroy();
+  releaseBody();
+  linkTo(nullptr);
+}
+
+PhysicsShape::PhysicsShape(const PhysicsShape& other) : PhysicsShape() { *this = other; }
+
+PhysicsShape& PhysicsShape::operator=(const PhysicsShape& other) {
+  if (this == &other) return *this;
+  releaseBody();
+  fixtureDef = other.fixtureDef;
+  bodyDef = other.bodyDef;
+  body = other.body;
+  dead = other.dead;
+  alive = other.alive;
+  density = other.density;
+  bounce = other.bounce;
+  friction = other.friction;
+  linkTo(other.link_);
+  return *this;
+}
+
+void PhysicsShape::releaseBody() {
+  if (!alive) return;
+  if (link_ != nullptr) {
+    // A body gone through another copy, or kept by another copy marked alive, stays so.
+    if (link_->body == nullptr) return;
+    for (const PhysicsShape* copy : link_->copies) {
+      if (copy != this && copy->alive) return;
+    }
+  }
+  destroy();
+}
+
+void PhysicsShape::linkTo(std::shared_ptr<PhysicsBodyLink> link) {
+  if (link_ != nullptr) std::erase(link_->copies, this);
+  link_ = std::move(link);
+  if (link_ != nullptr) link_->copies.push_back(this);
 }
 
 void PhysicsShape::create() {}
@@ -38,8 +77,9 @@ void PhysicsShape::setPhysics(float newDensity, float newBounce, float newFricti
 }
 
 void PhysicsShape::setFilterData(b2Filter filter) {
-  if (body == nullptr) return;
-  for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
+  b2Body* live = getBody();
+  if (live == nullptr) return;
+  for (b2Fixture* f = live->GetFixtureList(); f != nullptr; f = f->GetNext()) {
     f->SetFilterData(filter);
   }
 }
@@ -47,8 +87,9 @@ void PhysicsShape::setFilterData(b2Filter filter) {
 void PhysicsShape::enableGravity(bool enabled) {
   const float scale = enabled ? 1.0f : 0.0f;
   bodyDef.gravityScale = scale;
-  if (body == nullptr) return;
-  body->SetGravityScale(scale);
+  b2Body* live = getBody();
+  if (live == nullptr) return;
+  live->SetGravityScale(scale);
   // A body asleep in the air would otherwise ignore gravity until something touched it.
   wakeBody();
 }
@@ -58,23 +99,35 @@ void PhysicsShape::setFixedRotation(bool fixed) { bodyDef.fixedRotation = fixed;
 void PhysicsShape::setRotationFriction(float damping) { bodyDef.angularDamping = damping; }
 
 void PhysicsShape::setPosition(float x, float y) {
-  if (body == nullptr) {
+  b2Body* live = getBody();
+  if (live == nullptr) {
     platform::log(LogLevel::Notice, "- Body is NULL -");
     return;
   }
-  body->SetTransform(b2Vec2(pixelsToMetres(x), pixelsToMetres(y)), 0.0f);
-  if (body->GetType() != b2_staticBody) body->SetLinearVelocity(b2Vec2(0, 0));
+  const Caller caller{"PhysicsShape", "setPosition"};
+  const b2Vec2 position(pixelsToMetres(x), pixelsToMetres(y));
+  if (!isWorkablePoint(caller, position, "position")) return;
+  // Box2D cannot move a body while it steps.
+  if (live->GetWorld()->IsLocked()) {
+    logRefusal(caller, "world is stepping");
+    return;
+  }
+  live->SetTransform(position, 0.0f);
+  if (live->GetType() != b2_staticBody) live->SetLinearVelocity(b2Vec2(0, 0));
   wakeBody();
 }
 
 void PhysicsShape::setPosition(Vec2f positionPx) { setPosition(positionPx.x, positionPx.y); }
 
 void PhysicsShape::setVelocity(float x, float y) {
-  if (body == nullptr || body->GetType() == b2_staticBody) return;
+  b2Body* live = getBody();
+  if (live == nullptr || live->GetType() == b2_staticBody) return;
+  const b2Vec2 velocity(x, y);
+  if (!isWorkableVelocity({"PhysicsShape", "setVelocity"}, velocity, "velocity")) return;
   if (x * x + y * y > 0) wakeBody();
   // Box2D's setter also restarts the sleep timer for any non-zero velocity; above its sleep
   // tolerance (0.01 m/s) the next step would restart it anyway.
-  body->SetLinearVelocity(b2Vec2(x, y));
+  live->SetLinearVelocity(velocity);
 }
 
 void PhysicsShape::setVelocity(Vec2f velocity) { setVelocity(velocity.x, velocity.y); }
@@ -82,33 +135,53 @@ void PhysicsShape::setVelocity(Vec2f velocity) { setVelocity(velocity.x, velocit
 void PhysicsShape::setDamping(float f) { setDamping(f, f); }
 
 void PhysicsShape::setDamping(float fx, float fy) {
-  if (body == nullptr || body->GetType() == b2_staticBody) return;
-  const b2Vec2 v = body->GetLinearVelocity();
+  b2Body* live = getBody();
+  if (live == nullptr || live->GetType() == b2_staticBody) return;
+  const Caller caller{"PhysicsShape", "setDamping"};
+  if (!isFiniteValue(caller, fx, "damping") || !isFiniteValue(caller, fy, "damping")) return;
+  const b2Vec2 v = live->GetLinearVelocity();
   const b2Vec2 scaled(fx * v.x, fy * v.y);
+  if (!isWorkableVelocity(caller, scaled, "damped velocity")) return;
   if (scaled.LengthSquared() > 0) wakeBody();
-  body->SetLinearVelocity(scaled);
+  live->SetLinearVelocity(scaled);
 }
 
 void PhysicsShape::addForce(Vec2f force, float scale) {
-  if (body == nullptr || body->GetType() != b2_dynamicBody) return;
+  b2Body* live = getBody();
+  if (live == nullptr || live->GetType() != b2_dynamicBody) return;
+  const b2Vec2 scaled(force.x * scale, force.y * scale);
+  if (!isWorkableForce({"PhysicsShape", "addForce"}, *live, scaled, live->GetPosition())) return;
   // ApplyForce wakes only a sleeping body, so an awake one keeps its timer.
-  body->ApplyForce(b2Vec2(force.x * scale, force.y * scale), body->GetPosition(), true);
+  live->ApplyForce(scaled, live->GetPosition(), true);
 }
 
 void PhysicsShape::addImpulseForce(Vec2f impulsePx, Vec2f pointM) {
-  if (body == nullptr || body->GetType() != b2_dynamicBody) return;
+  b2Body* live = getBody();
+  if (live == nullptr || live->GetType() != b2_dynamicBody) return;
+  const Caller caller{"PhysicsShape", "addImpulseForce"};
   const b2Vec2 impulse(pixelsToMetres(impulsePx.x), pixelsToMetres(impulsePx.y));
-  body->ApplyLinearImpulse(impulse, b2Vec2(pointM.x, pointM.y), true);
+  const b2Vec2 point(pointM.x, pointM.y);
+  if (!isWorkablePoint(caller, point, "point") ||
+      !isWorkableImpulse(caller, *live, impulse, point)) {
+    return;
+  }
+  live->ApplyLinearImpulse(impulse, point, true);
 }
 
 void PhysicsShape::addRepulsionForce(Vec2f pointPx, float threshold, float strength) {
-  if (body == nullptr) return;
-  const b2Vec2 origin = body->GetPosition();
-  const b2Vec2 d(pixelsToMetres(pointPx.x) - origin.x, pixelsToMetres(pointPx.y) - origin.y);
+  b2Body* live = getBody();
+  if (live == nullptr) return;
+  const Caller caller{"PhysicsShape", "addRepulsionForce"};
+  const b2Vec2 point = pixelsToMetres(pointPx);
+  if (!isWorkablePoint(caller, point, "point")) return;
+  const b2Vec2 origin = live->GetPosition();
+  const b2Vec2 d = point - origin;
   // The threshold is a squared distance in square metres.
   if (!(threshold > d.x * d.x + d.y * d.y)) return;
-  if (body->GetType() != b2_dynamicBody) return;
-  body->ApplyForceToCenter(b2Vec2(-d.x * strength, -d.y * strength), true);
+  if (live->GetType() != b2_dynamicBody) return;
+  const b2Vec2 push(-d.x * strength, -d.y * strength);
+  if (!isWorkableForce(caller, *live, push, live->GetWorldCenter())) return;
+  live->ApplyForceToCenter(push, true);
 }
 
 void PhysicsShape::destroy() {
@@ -116,17 +189,25 @@ void PhysicsShape::destroy() {
     platform::log(LogLevel::Notice, NO_WORLD);
     return;
   }
-  b2World* world = body->GetWorld();
+  if (link_->isGround) {
+    logRefusal({"PhysicsShape", "destroy"}, "the world's ground cannot be destroyed");
+    return;
+  }
+  b2Body* live = link_->body;
+  b2World* world = live->GetWorld();
   if (world == nullptr) {
     platform::log(LogLevel::Notice, NO_WORLD);
     return;
   }
-  // Box2D refuses to destroy a body during a step; keep it rather than lose track of it.
-  if (world->IsLocked()) {
-    platform::log(LogLevel::Notice, "- world is locked -");
-    return;
+  if (link_->tracker != nullptr) {
+    // Now, or once the step or the destruction in progress is over.
+    link_->tracker->destroy(*link_);
+  } else {
+    // A world that no PhysicsWorld made cannot defer.
+    if (!isWorldOpen({"PhysicsShape", "destroy"}, *world)) return;
+    link_->body = nullptr;
+    world->DestroyBody(live);
   }
-  world->DestroyBody(body);
   body = nullptr;
   dead = true;
   alive = false;
@@ -137,50 +218,65 @@ void PhysicsShape::update() {}
 void PhysicsShape::draw() {}
 
 Vec2f PhysicsShape::getPosition() const {
-  if (body == nullptr) return {0, 0};
-  const b2Vec2 origin = body->GetPosition();
-  return {metresToPixels(origin.x), metresToPixels(origin.y)};
+  const b2Body* live = getBody();
+  if (live == nullptr) return {0, 0};
+  return metresToPixels(live->GetPosition());
 }
 
 float PhysicsShape::getRotation() const {
-  if (body == nullptr) return 0;
-  return platform::radToDeg(body->GetAngle());
+  const b2Body* live = getBody();
+  if (live == nullptr) return 0;
+  return platform::radToDeg(live->GetAngle());
 }
 
 bool PhysicsShape::isBody() const {
-  if (body != nullptr) return true;
+  if (getBody() != nullptr) return true;
   platform::log(LogLevel::Error, NO_BODY);
   return false;
 }
+
+b2Body* PhysicsShape::getBody() const { return link_ == nullptr ? nullptr : link_->body; }
 
 bool PhysicsShape::isSleeping() const {
   if (!isBody()) {
     platform::log(LogLevel::Error, NO_BODY);
     return false;
   }
+  const b2Body* live = getBody();
   // Box2D keeps no awake flag on static bodies; they are never reported as asleep.
-  if (body->GetType() == b2_staticBody) return false;
-  return !body->IsAwake();
+  if (live->GetType() == b2_staticBody) return false;
+  return !live->IsAwake();
 }
 
-void PhysicsShape::createBody(b2World* world, b2Vec2 positionM, const b2Shape& shape) {
-  fixtureDef.shape = &shape;
-  fixtureDef.density = density;
-  fixtureDef.friction = friction;
-  fixtureDef.restitution = bounce;
+bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2 positionM,
+                              std::initializer_list<const b2Shape*> shapes, bool alwaysStatic) {
+  const Caller caller{className, "setup"};
+  if (!isWorldOpen(caller, *world)) return false;
 
-  // A NaN density compares unequal to 0 and so makes a dynamic body.
-  bodyDef.type = density == 0 ? b2_staticBody : b2_dynamicBody;
-  bodyDef.position = positionM;
+  b2BodyDef def = bodyDef;
+  def.type = alwaysStatic || density == 0 ? b2_staticBody : b2_dynamicBody;
+  def.position = positionM;
+  b2FixtureDef fixture = fixtureDef;
+  fixture.density = alwaysStatic ? 0 : density;
+  fixture.friction = friction;
+  fixture.restitution = bounce;
+  if (!isWorkableBodyDef(caller, def) || !isWorkableMaterial(caller, fixture)) return false;
 
-  if (!world->IsLocked()) {
-    if (b2Body* made = world->CreateBody(&bodyDef)) {
-      body = made;
-      body->CreateFixture(&fixtureDef);
-    }
+  b2Body* made = world->CreateBody(&def);
+  for (const b2Shape* shape : shapes) {
+    fixture.shape = shape;
+    made->CreateFixture(&fixture);
   }
-  // Box2D has copied the shape; the caller's ends with its setup.
-  fixtureDef.shape = nullptr;
+  // Box2D has copied the shapes; the caller's end with its setup.
+  fixture.shape = nullptr;
+  bodyDef = def;
+  fixtureDef = fixture;
+
+  PhysicsJointTracker* tracker = PhysicsJointTracker::of(world);
+  linkTo(tracker != nullptr ? tracker->follow(made)
+                            : std::make_shared<PhysicsBodyLink>(made, nullptr));
+  body = made;
+  return true;
 }
 
 void PhysicsShape::pushBodyTransform() const {
@@ -205,4 +301,4 @@ void PhysicsShape::drawFilled(std::span<const Vec2f> cornersPx, platform::Color 
   platform::popMatrix();
 }
 
-void PhysicsShape::wakeBody() { wakeIfAsleep(body); }
+void PhysicsShape::wakeBody() { wakeIfAsleep(getBody()); }

@@ -2,9 +2,13 @@
 // ground.
 #include "ballpit/physics/physics_world.h"
 
+#include <cmath>
+
 #include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/log.h"
+#include "links.h"
+#include "value_checks.h"
 #include "wake.h"
 
 PhysicsWorld::PhysicsWorld() = default;
@@ -28,6 +32,9 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
 }
 
 void PhysicsWorld::init() {
+  // Freeing the world from inside its own step, or its own destruction of a body, would pull
+  // it out from under Box2D.
+  if (world && !isWorldOpen({"PhysicsWorld", "init"}, *world)) return;
   // A second init would otherwise orphan the earlier world with all its bodies; freeing
   // it first keeps exactly one world alive. Its bodies and joints go with it, the joints'
   // copies told first.
@@ -56,7 +63,9 @@ void PhysicsWorld::init() {
 
 void PhysicsWorld::setGravity(float x, float y) {
   if (!world) return;
-  world->SetGravity(b2Vec2(x, y));
+  const b2Vec2 gravityMPerS2(x, y);
+  if (!isWorkableAcceleration({"PhysicsWorld", "setGravity"}, gravityMPerS2, "gravity")) return;
+  world->SetGravity(gravityMPerS2);
   wakeupShapes();
 }
 
@@ -65,34 +74,55 @@ void PhysicsWorld::wakeupShapes() {
   for (b2Body* b = world->GetBodyList(); b != nullptr; b = b->GetNext()) wakeIfAsleep(b);
 }
 
-void PhysicsWorld::setFps(float stepsPerSecond) { fps = stepsPerSecond; }
+void PhysicsWorld::setFps(float stepsPerSecond) {
+  if (isWorkableStepRate({"PhysicsWorld", "setFps"}, stepsPerSecond)) fps = stepsPerSecond;
+}
 
 b2World* PhysicsWorld::getWorld() { return world.get(); }
 
 void PhysicsWorld::update() {
   if (!world) return;
+  const Caller caller{"PhysicsWorld", "update"};
+  // `fps` is a plain field, so it is checked where it is used.
+  if (!isWorldOpen(caller, *world) || !isWorkableStepRate(caller, fps)) return;
   world->Step(1.0f / fps, velocityIterations, positionIterations);
+  joints.destroyDeferred();
 }
 
 PhysicsShape PhysicsWorld::ground() {
   PhysicsShape shape;
-  shape.body = joints.ground();
+  if (!world) return shape;
+  auto link = joints.groundLink();
+  if (link == nullptr) {
+    // The only reason there is no ground yet.
+    isWorldOpen({"PhysicsWorld", "ground"}, *world);
+    return shape;
+  }
+  shape.body = link->body;
+  shape.linkTo(std::move(link));
   return shape;
 }
 
 void PhysicsWorld::createBounds(float x, float y, float w, float h) {
   if (!worldCreated) return;
-
-  b2BodyDef bodyDef;
-  bodyDef.position.Set(0, 0);
-  groundBody = world->CreateBody(&bodyDef);
-  if (groundBody == nullptr) return;  // the world is inside a step
-
+  const Caller caller{"PhysicsWorld", "createBounds"};
   // Each side is converted on its own, so the far edges are sums of converted values.
   const float left = pixelsToMetres(x);
   const float top = pixelsToMetres(y);
-  const float right = left + pixelsToMetres(w);
-  const float bottom = top + pixelsToMetres(h);
+  const float width = pixelsToMetres(w);
+  const float height = pixelsToMetres(h);
+  const float right = left + width;
+  const float bottom = top + height;
+  // A negative width or height spans the other way.
+  if (!isWorkablePoint(caller, {left, top}, "corner") ||
+      !isWorkablePoint(caller, {right, bottom}, "corner") ||
+      !isWorkableSize(caller, std::abs(width), "width") ||
+      !isWorkableSize(caller, std::abs(height), "height") || !isWorldOpen(caller, *world)) {
+    return;
+  }
+
+  const b2BodyDef atOrigin;
+  groundBody = world->CreateBody(&atOrigin);
 
   b2EdgeShape edge;
   const b2Vec2 sides[4][2] = {

@@ -231,7 +231,7 @@ TEST_F(PhysicsDragTest, GrabInsideAStepLogsAndHoldsNothing) {
   });
   stepSeconds(world, 2);
   EXPECT_FALSE(grabbed);
-  EXPECT_THAT(lines, ElementsAre(noticeLine("PhysicsDrag :: grab : - world is locked -")));
+  EXPECT_THAT(lines, ElementsAre(errorLine("PhysicsDrag :: grab : - world is stepping -")));
   EXPECT_EQ(jointCount(), 0);
 }
 

@@ -364,29 +364,33 @@ TEST_F(PhysicsJointTest, SetupWithoutWhatAJointNeedsLogsAndMakesNothing) {
   EXPECT_EQ(other.getWorld()->GetJointCount(), 0);
 }
 
-// Inside a step Box2D makes and destroys no joint; set-up and destroy say so, and the object
-// keeps the joint it had.
-TEST_F(PhysicsJointTest, SetupAndDestroyInsideAStepLogAndKeepTheJoint) {
+// Inside a step Box2D makes and destroys no joint: set-up is refused, and destroy takes the
+// joint from every copy at once but from the world only once the step is over.
+TEST_F(PhysicsJointTest, InsideAStepSetupIsRefusedAndDestroyWaitsForTheStepsEnd) {
   const PhysicsCircle floor = dropCircle(world, 300, 400, 50, 0);
   const PhysicsCircle ball = dropCircle(world, 300, 330, 15);
   PhysicsJoint joint;
   joint.setupDistance(world.getWorld(), world.ground(), ball, {100, 100}, {300, 330}, 0.1f);
-  b2Joint* before = joint.getJoint();
-  ASSERT_NE(before, nullptr);
+  const PhysicsJoint copy = joint;
+  ASSERT_TRUE(copy.isJoint());
 
   std::vector<LogLine> lines;
+  int jointsInTheStep = -1;
   world.contactStartEvents.subscribe([&](const void*, PhysicsContactArgs&) {
-    if (!lines.empty()) return;
+    if (jointsInTheStep >= 0) return;
     LogCapture log(LogLevel::Verbose);
     joint.setupRevolute(world.getWorld(), floor, ball, {300, 350});
     joint.destroy();
+    EXPECT_FALSE(copy.isJoint());
+    jointsInTheStep = jointCount();
     lines = log.lines;
   });
   stepSeconds(world, 1);
-  EXPECT_THAT(lines, ElementsAre(noticeLine("PhysicsJoint :: setupRevolute : - world is locked -"),
-                                 noticeLine("PhysicsJoint :: destroy : - world is locked -")));
-  EXPECT_EQ(joint.getJoint(), before);
-  EXPECT_EQ(jointCount(), 1);
+  EXPECT_THAT(lines,
+              ElementsAre(errorLine("PhysicsJoint :: setupRevolute : - world is stepping -")));
+  EXPECT_EQ(jointsInTheStep, 1);
+  EXPECT_EQ(jointCount(), 0);
+  EXPECT_EQ(copy.getJoint(), nullptr);
 }
 
 // A second set-up is a second joint: the first stays in the world for its copies.

@@ -11,7 +11,10 @@ class PhysicsCircle : public PhysicsShape {
   /// Picks the colour (one random draw, always), then makes a body centred on (xPx, yPx)
   /// with one circle fixture of radius radiusPx, from the material settings: dynamic, or
   /// static when `density` is exactly 0. With a null world it logs
-  /// "PhysicsCircle :: setup : - must have a valid world -" at Notice and makes nothing.
+  /// "PhysicsCircle :: setup : - must have a valid world -" at Notice and makes nothing. A
+  /// radius outside SMALLEST_SIZE_M to LARGEST_SIZE_M, any other value out of range
+  /// (physics_limits.h) and a world inside a step are refused at Error; nothing is made and
+  /// `radius` is kept.
   /// A second call makes a second body and leaves the first in the world.
   void setup(b2World* world, float xPx, float yPx, float radiusPx);
   /// Paints the disc at the body's position and angle, with a white overlay at alpha 100
@@ -19,7 +22,7 @@ class PhysicsCircle : public PhysicsShape {
   /// draws nothing.
   void draw() override;
 
-  /// Radius of the disc in pixels; 0 until a `setup` with a world.
+  /// Radius of the disc in pixels; 0 until a `setup` that made a body.
   float radius = 0;
   /// Blue component of the colour, 0 to 255 (red is 0, green 255); 0 until `setup`.
   int blueLevel = 0;

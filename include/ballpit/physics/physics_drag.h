@@ -13,7 +13,8 @@
 /// the held body still collides with everything, walls included. Needs a world made by
 /// PhysicsWorld, which tells it when the held body or the world goes: nothing is held after
 /// that. It owns the joint it holds with, so it is neither copyable nor movable, and lets go
-/// when destroyed. Main thread only, never inside a world step.
+/// when destroyed. Main thread only; inside a world step `grab` is refused and `release` lets
+/// go at the step's end.
 class PhysicsDrag {
  public:
   PhysicsDrag() = default;
@@ -28,10 +29,11 @@ class PhysicsDrag {
   /// empty space or static and kinematic bodies; with a null world (logs
   /// "PhysicsDrag :: grab : - must have a valid world -" at Notice), a world not made by
   /// PhysicsWorld ("- world is not a PhysicsWorld's -", Error), or a world inside a step
-  /// ("- world is locked -", Notice).
+  /// ("- world is stepping -", Error). A point that is not workable, or settings out of range
+  /// (physics_limits.h), are refused at Error before anything is let go.
   bool grab(b2World* world, platform::Vec2f pointPx);
   /// Moves the target to pointPx (window pixels), waking the held body. Does nothing when
-  /// nothing is held.
+  /// nothing is held; a point that is not workable is refused at Error.
   void moveTo(platform::Vec2f pointPx);
   /// Lets go of the held body, which moves on freely. Does nothing when nothing is held.
   void release();
@@ -41,13 +43,14 @@ class PhysicsDrag {
   /// The body held, or null; not owned.
   b2Body* getBody() const;
 
-  /// The pull's frequency in Hz and damping ratio (1 is critical), read by `grab`. At 30 steps
-  /// per second these bring a held body within 10 px of a target 200 px away in about a quarter
-  /// of a second, without overshooting, and let it sag 0.3 px under gravity of 10 m/s².
+  /// The pull's frequency in Hz and damping ratio (1 is critical), read and checked by `grab`.
+  /// At 30 steps per second these bring a held body within 10 px of a target 200 px away in
+  /// about a quarter of a second, without overshooting, and let it sag 0.3 px under gravity of
+  /// 10 m/s².
   float frequencyHz = 5;
   float dampingRatio = 0.9f;
   /// The strongest pull, as an acceleration in m/s²: the joint's force is at most this times
-  /// the held body's mass. Read by `grab`.
+  /// the held body's mass, from 0 to LARGEST_ACCELERATION_M_PER_S2. Read and checked by `grab`.
   float maxAcceleration = 500;
 
  private:

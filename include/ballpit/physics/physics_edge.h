@@ -21,8 +21,12 @@ class PhysicsEdge : public PhysicsShape {
   /// "PhysicsEdge :: setup : - must have a valid world -" at Notice and makes nothing. Points
   /// Box2D cannot take log one Error that names the problem and make nothing:
   ///   "PhysicsEdge :: setup : - needs at least 2 points, not N -" (3 for a loop),
-  ///   "PhysicsEdge :: setup : - points I and J are too close together -" (neighbours closer
-  ///   than 0.15 px, Box2D's linear slop).
+  ///   "PhysicsEdge :: setup : - point must be finite and within 3e+13 px of the origin -",
+  ///   "PhysicsEdge :: setup : - points I and J are too close together -" (neighbours not
+  ///   farther apart than SMALLEST_SIZE_M, 0.15 px, Box2D's linear slop) or "- ... are too far
+  ///   apart -" (above LARGEST_SIZE_M).
+  /// Friction and bounce out of range (physics_limits.h) and a world inside a step are
+  /// refused at Error too.
   /// A second call makes a second body and leaves the first in the world.
   void setup(b2World* world, std::span<const platform::Vec2f> pointsPx, bool loop = false);
   /// Lines one pixel wide through the points at the body's position and angle, in `color`.

@@ -1,73 +1,16 @@
-// Joints between shapes: a value object over one b2Joint, and each world's record of which of
-// its joints are still alive.
+// Joints between shapes: a value object over one b2Joint.
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 
 #include <box2d/box2d.h>
 
+#include "ballpit/physics/physics_joint_tracker.h"
 #include "ballpit/physics/physics_shape.h"
 #include "ballpit/platform/color.h"
 #include "ballpit/platform/geometry.h"
 
 struct PhysicsJointLink;
-
-/// One world's record of the joints made through this layer (PhysicsJoint, PhysicsDrag), and
-/// the ground they can hang on. PhysicsWorld owns one and attaches it to every world it makes,
-/// which is what lets a joint know that it has gone:
-/// - Box2D calls `SayGoodbye` when a joint goes because a body it joins is destroyed
-///   (PhysicsShape::destroy, b2World::DestroyBody); every copy of that joint then reads as gone;
-/// - `detach`, called by PhysicsWorld just before it frees its world (on destruction or a
-///   second `init`), does the same for every joint still in the world.
-/// A world freed any other way (say, by resetting PhysicsWorld::world) leaves its joints'
-/// copies pointing at freed memory. Not copyable. Main thread only.
-class PhysicsJointTracker : public b2DestructionListener {
- public:
-  PhysicsJointTracker() = default;
-  /// Detaches, if its owner has not.
-  ~PhysicsJointTracker() override;
-  PhysicsJointTracker(const PhysicsJointTracker&) = delete;
-  PhysicsJointTracker& operator=(const PhysicsJointTracker&) = delete;
-
-  /// Detaches from any earlier world, then follows `world` as its destruction listener.
-  void attach(b2World* world);
-  /// Lets go of the world when it is about to be freed: every joint followed reads as gone on
-  /// every copy, and the ground is forgotten (it goes with the world). Touches nothing of the
-  /// world, which stays pointed at this tracker as its listener until it is freed. Does
-  /// nothing when not attached.
-  void detach();
-  /// The tracker attached to `world`, or null (for a world that no PhysicsWorld made, or null).
-  static PhysicsJointTracker* of(const b2World* world);
-  /// The ground of the attached world: a static body at the origin without fixtures, made on
-  /// the first call and kept until `detach`, so that anchors given in window pixels are points
-  /// on it. It collides with nothing. Null when not attached, or when the world is inside a
-  /// step and has no ground yet. It belongs to the world: destroying it ends the joints on it,
-  /// and the tracker would keep handing out the freed body, so it must not be destroyed.
-  b2Body* ground();
-
-  /// Box2D's call when `joint` goes with a body it joins: its copies read as gone from then
-  /// on. Joints made directly through Box2D are not followed and pass unnoticed.
-  void SayGoodbye(b2Joint* joint) override;
-  /// Fixtures need nothing.
-  void SayGoodbye(b2Fixture* fixture) override;
-
- private:
-  friend class PhysicsJoint;
-
-  /// Makes the joint in the attached world and follows it; null (and nothing made) when
-  /// Box2D refuses.
-  std::shared_ptr<PhysicsJointLink> create(const b2JointDef& def);
-  /// Destroys a followed joint now; its copies read as gone.
-  void destroy(PhysicsJointLink& link);
-
-  b2World* world_ = nullptr;
-  b2Body* ground_ = nullptr;
-  /// Every joint followed, with the link its copies share.
-  std::unordered_map<b2Joint*, std::shared_ptr<PhysicsJointLink>> links_;
-  /// The next attached tracker: Box2D gives no way from a b2World back to its listener.
-  PhysicsJointTracker* nextAttached_ = nullptr;
-};
 
 /// A joint between two shapes' bodies, or between a shape and the world's ground
 /// (PhysicsWorld::ground). A value object over one b2Joint: copies refer to the same joint, and
@@ -76,7 +19,8 @@ class PhysicsJointTracker : public b2DestructionListener {
 /// false on every copy and the other calls log "- joint is not defined -" at Error and do
 /// nothing. That needs a world made by PhysicsWorld: set-up in any other world logs and makes
 /// nothing. The jointed bodies do not collide with each other (Box2D's default). Main thread
-/// only, never inside a world step.
+/// only. Inside a world step (a contact event) set-up is refused and `destroy` is deferred to
+/// the step's end.
 class PhysicsJoint {
  public:
   /// Joins a's body at anchorAPx to b's body at anchorBPx, both points in window pixels, at
@@ -88,10 +32,12 @@ class PhysicsJoint {
   /// Makes nothing, keeping any joint this object had, when: the world is null (logs
   /// "PhysicsJoint :: setupDistance : - must have a valid world -" at Notice); a shape has no
   /// body ("- body is not defined -"), the world was not made by PhysicsWorld ("- world is not
-  /// a PhysicsWorld's -"), a body is in another world ("- shapes are in another world -") or
-  /// both shapes are one body ("- shapes are the same body -"), all at Error; or the world is
-  /// inside a step ("- world is locked -", Notice). A second set-up makes a second joint and
-  /// leaves the first to its other copies.
+  /// a PhysicsWorld's -"), a body is in another world ("- shapes are in another world -"),
+  /// both shapes are one body ("- shapes are the same body -"), the world is inside a step
+  /// ("- world is stepping -") or inside a body's destruction ("- world is destroying a body
+  /// -"), an anchor is not a workable point, or the frequency or damping ratio is out of range
+  /// (physics_limits.h), all at Error. A second set-up makes a second joint and leaves the
+  /// first to its other copies.
   void setupDistance(b2World* world, const PhysicsShape& a, const PhysicsShape& b,
                      platform::Vec2f anchorAPx, platform::Vec2f anchorBPx, float frequencyHz = 0,
                      float dampingRatio = 0);
@@ -108,15 +54,17 @@ class PhysicsJoint {
   /// joint -").
   float getLength() const;
   /// Sets a distance joint's length (the rod's, or the spring's at rest) to lengthPx pixels and
-  /// wakes its bodies. Box2D raises lengths below its linear slop, 0.005 m (0.15 px), to it.
-  /// Logs as `getLength` does and changes nothing otherwise.
+  /// wakes its bodies. Box2D raises lengths below its linear slop, 0.005 m (0.15 px), to it; a
+  /// length that is not finite or above LARGEST_SIZE_M is refused at Error. Logs as `getLength`
+  /// does and changes nothing otherwise.
   void setLength(float lengthPx);
   /// Where the joint holds a's body (`getAnchorA`) and b's body (`getAnchorB`) now, in window
   /// pixels; the two meet for a pin that holds. (0, 0) and an Error for a joint that has gone.
   platform::Vec2f getAnchorA() const;
   platform::Vec2f getAnchorB() const;
   /// Removes the joint from its world; every copy then reads as gone. Logs at Error for a
-  /// joint that has gone, and keeps the joint ("- world is locked -", Notice) inside a step.
+  /// joint that has gone. Inside a step, or a body's destruction, the joint goes when that
+  /// ends; every copy reads as gone at once.
   void destroy();
   /// A one-pixel line between the two anchors in `color` (platform::line); a pin that holds
   /// has its anchors together and so shows nothing. The caller's colour and blending are kept.

@@ -20,10 +20,15 @@ class PhysicsPolygon : public PhysicsShape {
   /// "PhysicsPolygon :: setup : - must have a valid world -" at Notice and makes nothing.
   /// Corners Box2D cannot take log one Error that names the problem and make nothing:
   ///   "PhysicsPolygon :: setup : - needs 3 to 8 points, not N -",
+  ///   "PhysicsPolygon :: setup : - point must be finite and within 3e+13 px of the origin -",
   ///   "PhysicsPolygon :: setup : - points I and J are too close together -" (closer than
-  ///   the distance at which Box2D merges two corners, 0.075 px),
+  ///   SMALLEST_SIZE_M, 0.15 px) or "- ... are too far apart -" (above LARGEST_SIZE_M),
   ///   "PhysicsPolygon :: setup : - points are not convex -" (a corner turns the other way,
-  ///   three corners lie on a line, or the outline crosses itself).
+  ///   three corners lie on a line, or the outline crosses itself),
+  ///   "PhysicsPolygon :: setup : - point I is too close to the line through its neighbours -"
+  ///   (within SMALLEST_SIZE_M of it: Box2D's hull, in single precision, could lose it).
+  /// Material and body settings out of range (physics_limits.h) and a world inside a step are
+  /// refused at Error too.
   /// A second call makes a second body and leaves the first in the world.
   void setup(b2World* world, std::span<const platform::Vec2f> pointsPx);
   /// Paints the polygon at the body's position and angle in `color`, with a white overlay at

@@ -2,17 +2,29 @@
 // pixel-based face on one Box2D body.
 #pragma once
 
+#include <initializer_list>
+#include <memory>
 #include <span>
+#include <string_view>
 
 #include <box2d/box2d.h>
 
 #include "ballpit/platform/color.h"
 #include "ballpit/platform/geometry.h"
 
-/// A value object over one Box2D body. Copies refer to the same body; destroying a shape
-/// object leaves its body in the world (unless `alive` is set). The body belongs to its
-/// b2World and ends through `destroy` or with the world; after the world has gone the
-/// shape must not be used on its body. Main thread only, never inside a world step.
+struct PhysicsBodyLink;
+
+/// A value object over one Box2D body. Copies share one link to the body: they all see it,
+/// and once it has gone (`destroy` on any copy, the world freed or made again) none of them
+/// has a body and no operation touches it. Destroying a shape object leaves its body in the
+/// world, unless `alive` is set on it and on no other copy still there: the last copy with
+/// `alive` set to go takes the body with it, once. The body belongs to its b2World and ends
+/// through `destroy` or with the world.
+///
+/// Every value is checked before it reaches Box2D (physics_limits.h): a value out of range is
+/// refused with "<Class> :: <operation> : - <reason> -" at Error, and changes nothing. Main
+/// thread only. Inside a world step (a contact event) `destroy` is deferred to the step's end;
+/// making a body and moving one are refused (PhysicsWorld tells what may be done there).
 ///
 /// To wake a body means: if it is asleep, wake it with a fresh sleep timer; an awake body
 /// keeps its timer. Static bodies have no sleep state: they count as awake.
@@ -20,10 +32,14 @@ class PhysicsShape {
  public:
   /// Definitions with Box2D's defaults, but for the restitution threshold (restitution.h).
   PhysicsShape();
-  /// Calls `destroy` only when `alive` is set.
+  /// Calls `destroy` when `alive` is set and on no other copy of the body; nothing when the
+  /// body has already gone.
   virtual ~PhysicsShape();
-  PhysicsShape(const PhysicsShape&) = default;
-  PhysicsShape& operator=(const PhysicsShape&) = default;
+  /// Every field copied; the copy shares the body.
+  PhysicsShape(const PhysicsShape& other);
+  /// Lets go of this shape's body as the destructor does, then copies every field of `other`
+  /// and shares its body.
+  PhysicsShape& operator=(const PhysicsShape& other);
 
   /// A hook for subclasses; does nothing here.
   virtual void create();
@@ -46,7 +62,7 @@ class PhysicsShape {
   /// Angular damping for bodies made later.
   virtual void setRotationFriction(float damping);
   /// Moves the body's origin to (x, y) pixels with angle 0, stops it (unless static) and
-  /// wakes it. Without a body logs "- Body is NULL -" at Notice.
+  /// wakes it. Without a body logs "- Body is NULL -" at Notice; refused inside a step.
   virtual void setPosition(float x, float y);
   virtual void setPosition(platform::Vec2f positionPx);
   /// Sets the linear velocity in metres per second (no pixel conversion); wakes the body
@@ -67,8 +83,11 @@ class PhysicsShape {
   /// strength × (origin − point) at the centre of mass; wakes the body. Dynamic bodies only.
   virtual void addRepulsionForce(platform::Vec2f pointPx, float threshold, float strength);
   /// Removes the body from its world (Box2D frees it and its fixtures); `body` becomes
-  /// null and `dead` true. Without a body logs "- body is not defined -" at Error and
-  /// "- must have a valid world -" at Notice.
+  /// null and `dead` true, and no copy has a body any more. Without a body logs
+  /// "- body is not defined -" at Error and "- must have a valid world -" at Notice. Inside a
+  /// step, or inside a contact event that destroying another body raised, the body goes when
+  /// that ends; no copy has it from now on. The world's ground (PhysicsWorld::ground) is
+  /// refused.
   virtual void destroy();
   /// Does nothing here.
   virtual void update();
@@ -81,6 +100,9 @@ class PhysicsShape {
   float getRotation() const;
   /// True with a body; otherwise logs "- body is not defined -" at Error.
   bool isBody() const;
+  /// The body, or null, without a message: null before `setup`, and on every copy once the
+  /// body has gone. Unlike the field `body`, never a body that has gone.
+  b2Body* getBody() const;
   /// True when the body is asleep; without a body logs "- body is not defined -" at Error
   /// twice and yields false.
   bool isSleeping() const;
@@ -90,7 +112,9 @@ class PhysicsShape {
   b2FixtureDef fixtureDef;
   /// Filled by a subclass's `setup` and handed to b2World::CreateBody.
   b2BodyDef bodyDef;
-  /// The body made by `setup`; not owned.
+  /// The body made by the latest `setup`; not owned. Valid only while `isBody()` is true:
+  /// after `destroy` on another copy, or once the world has gone, it still holds the freed
+  /// body. The layer's operations go by the copies' shared link, never by this field.
   b2Body* body = nullptr;
   /// Set once `destroy` has removed the body.
   bool dead = false;
@@ -104,14 +128,28 @@ class PhysicsShape {
  protected:
   /// Wakes the body if it is asleep; the timer of an awake body is kept.
   void wakeBody();
-  /// Makes `body` at `positionM` (metres) with one fixture of `shape` from the material
-  /// settings: dynamic, or static when `density` is exactly 0. Inside a world step Box2D makes
-  /// no body and the shape keeps what it had. The world must not be null.
-  void createBody(b2World* world, b2Vec2 positionM, const b2Shape& shape);
+  /// Makes `body` at `positionM` (metres) with one fixture of each of `shapes` from the
+  /// material settings: dynamic, or static when `density` is exactly 0 or `alwaysStatic` is
+  /// set (the fixtures' density is then 0). Refuses, in `className`'s setup, a world inside a
+  /// step, and a body definition or material out of range; the shape then keeps what it had.
+  /// Returns whether it made the body. The world must not be null.
+  bool createBody(std::string_view className, b2World* world, b2Vec2 positionM,
+                  std::initializer_list<const b2Shape*> shapes, bool alwaysStatic = false);
   /// Pushes the matrix and moves it to the body's origin and angle: what follows is drawn in
   /// the body's frame, in pixels, until the caller's popMatrix. Needs a body.
   void pushBodyTransform() const;
   /// Paints `cornersPx`, a convex polygon in the body's frame, at the body's position and
   /// angle in `color`, with a white overlay at alpha 100 while the body sleeps.
   void drawFilled(std::span<const platform::Vec2f> cornersPx, platform::Color color) const;
+
+ private:
+  friend class PhysicsWorld;
+
+  /// Destroys the body when `alive` is set on this copy and on no other.
+  void releaseBody();
+  /// Shares `link` from now on, and no longer the link it had.
+  void linkTo(std::shared_ptr<PhysicsBodyLink> link);
+
+  /// Shared by every copy; null before the first `setup` that made a body.
+  std::shared_ptr<PhysicsBodyLink> link_;
 };

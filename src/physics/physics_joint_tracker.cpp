@@ -1,0 +1,172 @@
+// Each world's record of its shapes' bodies and its joints, and their deferred destruction.
+#include "ballpit/physics/physics_joint_tracker.h"
+
+#include <algorithm>
+
+#include "links.h"
+
+namespace {
+
+/// The first of the attached trackers, which list the others through nextAttached_. A plain
+/// pointer, so that it is still there when a world in static storage goes.
+constinit PhysicsJointTracker* firstAttached = nullptr;
+
+}  // namespace
+
+PhysicsBodyLink::~PhysicsBodyLink() {
+  if (tracker != nullptr) tracker->forget(*this);
+}
+
+PhysicsJointTracker::~PhysicsJointTracker() { detach(); }
+
+void PhysicsJointTracker::attach(b2World* world) {
+  detach();
+  if (world == nullptr) return;
+  world_ = world;
+  world_->SetDestructionListener(this);
+  nextAttached_ = firstAttached;
+  firstAttached = this;
+}
+
+void PhysicsJointTracker::detach() {
+  if (world_ == nullptr) return;
+  letGoOfAll();
+  deferredJoints_.clear();
+  deferredBodies_.clear();
+  world_ = nullptr;
+  for (PhysicsJointTracker** at = &firstAttached; *at != nullptr; at = &(*at)->nextAttached_) {
+    if (*at == this) {
+      *at = nextAttached_;
+      break;
+    }
+  }
+  nextAttached_ = nullptr;
+}
+
+void PhysicsJointTracker::letGoOfAll() {
+  for (auto& [joint, link] : joints_) link->joint = nullptr;
+  joints_.clear();
+  for (auto& [body, link] : bodies_) {
+    link->body = nullptr;
+    link->tracker = nullptr;
+  }
+  bodies_.clear();
+  if (ground_ != nullptr) {
+    ground_->body = nullptr;
+    ground_->tracker = nullptr;
+    ground_.reset();
+  }
+}
+
+PhysicsJointTracker* PhysicsJointTracker::of(const b2World* world) {
+  if (world == nullptr) return nullptr;
+  for (PhysicsJointTracker* t = firstAttached; t != nullptr; t = t->nextAttached_) {
+    if (t->world_ == world) return t;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<PhysicsBodyLink> PhysicsJointTracker::groundLink() {
+  if (world_ == nullptr) return nullptr;
+  if (ground_ == nullptr && !isBusy()) {
+    const b2BodyDef staticAtOrigin;
+    // Not followed in bodies_: it has no fixtures, so Box2D would never say goodbye to it.
+    ground_ = std::make_shared<PhysicsBodyLink>(world_->CreateBody(&staticAtOrigin), this, true);
+  }
+  return ground_;
+}
+
+b2Body* PhysicsJointTracker::ground() {
+  const auto link = groundLink();
+  return link == nullptr ? nullptr : link->body;
+}
+
+bool PhysicsJointTracker::isBusy() const {
+  return world_ != nullptr && (world_->IsLocked() || destroying_);
+}
+
+bool PhysicsJointTracker::isStepping() const { return world_ != nullptr && world_->IsLocked(); }
+
+void PhysicsJointTracker::SayGoodbye(b2Joint* joint) {
+  std::erase(deferredJoints_, joint);
+  const auto found = joints_.find(joint);
+  if (found == joints_.end()) return;
+  found->second->joint = nullptr;
+  joints_.erase(found);
+}
+
+void PhysicsJointTracker::SayGoodbye(b2Fixture* fixture) {
+  b2Body* body = fixture->GetBody();
+  // A body waiting to be destroyed that goes some other way first must not go twice.
+  std::erase(deferredBodies_, body);
+  const auto found = bodies_.find(body);
+  if (found == bodies_.end()) return;
+  found->second->body = nullptr;
+  found->second->tracker = nullptr;
+  bodies_.erase(found);
+}
+
+std::shared_ptr<PhysicsJointLink> PhysicsJointTracker::create(const b2JointDef& def) {
+  b2Joint* joint = world_->CreateJoint(&def);
+  if (joint == nullptr) return nullptr;
+  auto link = std::make_shared<PhysicsJointLink>(PhysicsJointLink{joint, this});
+  joints_.emplace(joint, link);
+  return link;
+}
+
+void PhysicsJointTracker::destroy(PhysicsJointLink& link) {
+  b2Joint* joint = link.joint;
+  link.joint = nullptr;
+  joints_.erase(joint);
+  if (isBusy()) {
+    deferredJoints_.push_back(joint);
+    return;
+  }
+  // b2World::DestroyJoint says no goodbye and raises no event: the link is cleared above.
+  world_->DestroyJoint(joint);
+}
+
+std::shared_ptr<PhysicsBodyLink> PhysicsJointTracker::follow(b2Body* body) {
+  auto link = std::make_shared<PhysicsBodyLink>(body, this);
+  bodies_[body] = link.get();
+  return link;
+}
+
+void PhysicsJointTracker::forget(const PhysicsBodyLink& link) {
+  if (link.body != nullptr) bodies_.erase(link.body);
+}
+
+void PhysicsJointTracker::destroy(PhysicsBodyLink& link) {
+  b2Body* body = link.body;
+  bodies_.erase(body);
+  link.body = nullptr;
+  link.tracker = nullptr;
+  if (isBusy()) {
+    deferredBodies_.push_back(body);
+    return;
+  }
+  destroyNow(body);
+  destroyDeferred();
+}
+
+void PhysicsJointTracker::destroyNow(b2Body* body) {
+  // Box2D raises the end of every touching contact while it takes the body apart; a body
+  // destroyed from there would pull the contact being ended out from under it.
+  destroying_ = true;
+  world_->DestroyBody(body);
+  destroying_ = false;
+}
+
+void PhysicsJointTracker::destroyDeferred() {
+  while (!isBusy() && (!deferredJoints_.empty() || !deferredBodies_.empty())) {
+    if (!deferredJoints_.empty()) {
+      b2Joint* joint = deferredJoints_.back();
+      deferredJoints_.pop_back();
+      world_->DestroyJoint(joint);
+      continue;
+    }
+    b2Body* body = deferredBodies_.back();
+    deferredBodies_.pop_back();
+    destroyNow(body);
+  }
+}

@@ -1,0 +1,172 @@
+// The layer's checks of values, one per kind, and the wording of their refusals.
+#include "value_checks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "ballpit/physics/physics_joint_tracker.h"
+#include "ballpit/physics/physics_limits.h"
+#include "ballpit/physics/pixels.h"
+
+namespace {
+
+/// A limit as the messages print it: whole numbers without a fraction, small ones in full,
+/// vast ones as a power of ten.
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, value >= 1e7 ? "%.0e" : value >= 1 ? "%.0f" : "%.6f", value);
+  std::string printed = text;
+  if (printed.find('.') != std::string::npos) {
+    printed.erase(printed.find_last_not_of('0') + 1);
+    if (printed.back() == '.') printed.pop_back();
+  }
+  return printed;
+}
+
+std::string pixels(float metres) { return number(metresToPixels(metres)) + " px"; }
+
+bool isFinite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+/// The length of `v`, in double so that it cannot overflow.
+double length(b2Vec2 v) { return std::hypot(static_cast<double>(v.x), static_cast<double>(v.y)); }
+
+/// Whether `value` lies in [lowest, highest]; false for NaN.
+bool within(double value, double lowest, double highest) {
+  return value >= lowest && value <= highest;
+}
+
+bool refuse(const Caller& caller, const std::string& reason) {
+  logRefusal(caller, reason);
+  return false;
+}
+
+}  // namespace
+
+bool isWorkablePoint(const Caller& caller, b2Vec2 pointM, std::string_view what) {
+  if (within(pointM.x, -LARGEST_COORDINATE_M, LARGEST_COORDINATE_M) &&
+      within(pointM.y, -LARGEST_COORDINATE_M, LARGEST_COORDINATE_M)) {
+    return true;
+  }
+  return refuse(caller, std::string(what) + " must be finite and within " +
+                            pixels(LARGEST_COORDINATE_M) + " of the origin");
+}
+
+bool isWorkableSize(const Caller& caller, float sizeM, std::string_view what) {
+  if (within(sizeM, SMALLEST_SIZE_M, LARGEST_SIZE_M)) return true;
+  return refuse(caller, std::string(what) + " must be from " +
+                            number(metresToPixels(SMALLEST_SIZE_M)) + " to " +
+                            pixels(LARGEST_SIZE_M));
+}
+
+bool isWorkableVelocity(const Caller& caller, b2Vec2 velocityMPerS, std::string_view what) {
+  if (isFinite(velocityMPerS) && length(velocityMPerS) <= LARGEST_SPEED_M_PER_S) return true;
+  return refuse(caller, std::string(what) + " must be finite and at most " +
+                            number(LARGEST_SPEED_M_PER_S) + " m/s");
+}
+
+bool isWorkableTurn(const Caller& caller, float radPerS, std::string_view what) {
+  if (within(radPerS, -LARGEST_TURN_RAD_PER_S, LARGEST_TURN_RAD_PER_S)) return true;
+  return refuse(caller, std::string(what) + " must be finite and at most " +
+                            number(LARGEST_TURN_RAD_PER_S) + " rad/s");
+}
+
+bool isWorkableAcceleration(const Caller& caller, b2Vec2 accelerationMPerS2,
+                            std::string_view what) {
+  if (isFinite(accelerationMPerS2) &&
+      length(accelerationMPerS2) <= LARGEST_ACCELERATION_M_PER_S2) {
+    return true;
+  }
+  return refuse(caller, std::string(what) + " must be finite and at most " +
+                            number(LARGEST_ACCELERATION_M_PER_S2) + " m/s^2");
+}
+
+bool isWorkableStepRate(const Caller& caller, float stepsPerSecond) {
+  if (within(stepsPerSecond, SLOWEST_STEP_RATE, FASTEST_STEP_RATE)) return true;
+  return refuse(caller, "step rate must be from " + number(SLOWEST_STEP_RATE) + " to " +
+                            number(FASTEST_STEP_RATE) + " steps a second");
+}
+
+bool isWorkableDensity(const Caller& caller, float density) {
+  if (density == 0 ||
+      within(density, SMALLEST_DENSITY_KG_PER_M2, LARGEST_DENSITY_KG_PER_M2)) {
+    return true;
+  }
+  return refuse(caller, "density must be 0 or from " + number(SMALLEST_DENSITY_KG_PER_M2) +
+                            " to " + number(LARGEST_DENSITY_KG_PER_M2) + " kg/m^2");
+}
+
+bool isWorkableCoefficient(const Caller& caller, float value, std::string_view what,
+                           float largest) {
+  if (within(value, 0, largest)) return true;
+  return refuse(caller, std::string(what) + " must be from 0 to " + number(largest));
+}
+
+bool isWorkableLength(const Caller& caller, float lengthM) {
+  if (std::isfinite(lengthM) && lengthM <= LARGEST_SIZE_M) return true;
+  return refuse(caller, "length must be finite and at most " + pixels(LARGEST_SIZE_M));
+}
+
+bool isFiniteValue(const Caller& caller, float value, std::string_view what) {
+  if (std::isfinite(value)) return true;
+  return refuse(caller, std::string(what) + " must be finite");
+}
+
+bool isWorkableForce(const Caller& caller, const b2Body& body, b2Vec2 forceN, b2Vec2 pointM) {
+  if (isFinite(forceN) && isFinite(pointM)) {
+    const b2Vec2 arm = pointM - body.GetWorldCenter();
+    const double torque =
+        static_cast<double>(arm.x) * forceN.y - static_cast<double>(arm.y) * forceN.x;
+    const double inverseInertia = body.GetInertia() > 0 ? 1.0 / body.GetInertia() : 0;
+    if (length(forceN) / body.GetMass() <= LARGEST_ACCELERATION_M_PER_S2 &&
+        std::abs(torque) * inverseInertia <= LARGEST_ACCELERATION_M_PER_S2) {
+      return true;
+    }
+  }
+  return refuse(caller, "force must be finite and accelerate the body by at most " +
+                            number(LARGEST_ACCELERATION_M_PER_S2) + " m/s^2");
+}
+
+bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseNs,
+                       b2Vec2 pointM) {
+  if (isFinite(impulseNs) && isFinite(pointM)) {
+    const b2Vec2 arm = pointM - body.GetWorldCenter();
+    const double angular =
+        static_cast<double>(arm.x) * impulseNs.y - static_cast<double>(arm.y) * impulseNs.x;
+    const double inverseInertia = body.GetInertia() > 0 ? 1.0 / body.GetInertia() : 0;
+    if (length(impulseNs) / body.GetMass() <= LARGEST_SPEED_M_PER_S &&
+        std::abs(angular) * inverseInertia <= LARGEST_TURN_RAD_PER_S) {
+      return true;
+    }
+  }
+  return refuse(caller, "impulse must be finite and change the body's speed by at most " +
+                            number(LARGEST_SPEED_M_PER_S) + " m/s");
+}
+
+bool isWorkableBodyDef(const Caller& caller, const b2BodyDef& def) {
+  if (!within(def.gravityScale, -LARGEST_COEFFICIENT, LARGEST_COEFFICIENT)) {
+    return refuse(caller, "gravity scale must be from -" + number(LARGEST_COEFFICIENT) +
+                              " to " + number(LARGEST_COEFFICIENT));
+  }
+  return isWorkablePoint(caller, def.position, "position") &&
+         isFiniteValue(caller, def.angle, "angle") &&
+         isWorkableVelocity(caller, def.linearVelocity, "velocity") &&
+         isWorkableTurn(caller, def.angularVelocity, "angular velocity") &&
+         isWorkableCoefficient(caller, def.linearDamping, "linear damping",
+                               LARGEST_COEFFICIENT) &&
+         isWorkableCoefficient(caller, def.angularDamping, "rotation friction",
+                               LARGEST_COEFFICIENT);
+}
+
+bool isWorkableMaterial(const Caller& caller, const b2FixtureDef& def) {
+  return isWorkableDensity(caller, def.density) &&
+         isWorkableCoefficient(caller, def.friction, "friction", LARGEST_COEFFICIENT) &&
+         isWorkableCoefficient(caller, def.restitution, "bounce", LARGEST_COEFFICIENT);
+}
+
+bool isWorldOpen(const Caller& caller, const b2World& world) {
+  if (world.IsLocked()) return refuse(caller, "world is stepping");
+  const PhysicsJointTracker* tracker = PhysicsJointTracker::of(&world);
+  if (tracker != nullptr && tracker->isBusy()) return refuse(caller, "world is destroying a body");
+  return true;
+}
