@@ -1,6 +1,7 @@
 // Captures what the platform logger prints, for tests that check exactly what was printed.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ struct LogLine {
   platform::LogLevel level;
   std::string line;
   friend bool operator==(const LogLine&, const LogLine&) = default;
+  /// GoogleTest shows the line rather than its bytes.
+  friend void PrintTo(const LogLine& l, std::ostream* out) { *out << l.line; }
 };
 
 /// Takes every line the logger prints while alive, at `threshold` (the logger's own by
