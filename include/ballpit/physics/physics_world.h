@@ -20,10 +20,24 @@ struct PhysicsContactArgs {
 };
 
 /// Owns one b2World. Call `init` first; before it, every operation does nothing.
-/// Shapes made in this world must be destroyed, or no longer used on their bodies, before
-/// this object goes or `init` is called again: both free every body of the world. Joints
-/// (PhysicsJoint, PhysicsDrag) need not be: `joints` tells their copies that they have gone.
-/// Not copyable. All calls on the main thread, never from inside a contact event.
+/// When this object goes, or `init` is called again, every body and joint of the world goes
+/// with it; `joints` tells the shapes and joints made in it, which from then on have no body
+/// or joint and touch nothing. Not copyable. Main thread only.
+///
+/// Values out of range (physics_limits.h) are refused with
+/// "PhysicsWorld :: <operation> : - <reason> -" at Error and change nothing.
+///
+/// Inside a contact event. The events are raised while Box2D steps (`update`), and while it
+/// destroys a body whose contacts touch (`PhysicsShape::destroy`). There:
+/// - `destroy` on a shape or a joint (and a drag's `release`) is deferred: every copy has no
+///   body or joint from that moment, and the world destroys it when the step returns from
+///   `update` (or when the destruction in progress ends), joints first. Its own contact
+///   events are raised then, and may defer more;
+/// - making a body or a joint (any shape's `setup`, a joint's set-up, a drag's `grab`,
+///   `createBounds`, the first `ground`), moving a body (`setPosition`), `init` and `update`
+///   are refused at Error with "- world is stepping -" or "- world is destroying a body -";
+/// - everything else (velocities, forces, gravity, reading positions, drawing) works as
+///   anywhere else.
 class PhysicsWorld : public b2ContactListener {
  public:
   PhysicsWorld();
@@ -44,25 +58,31 @@ class PhysicsWorld : public b2ContactListener {
   /// refer to them must not be used again; its joints read as gone) and resets every setting
   /// above.
   void init();
-  /// Sets the world's gravity in m/s² (not the `gravity` field) and wakes every body.
+  /// Sets the world's gravity in m/s² (not the `gravity` field) and wakes every body. Refuses
+  /// gravity that is not finite or above LARGEST_ACCELERATION_M_PER_S2.
   void setGravity(float x, float y);
   /// Wakes every body that is asleep; an awake body keeps its sleep timer.
   void wakeupShapes();
-  /// Steps per second; each `update` advances 1 / fps seconds. `init` resets it to 60.
+  /// Steps per second; each `update` advances 1 / fps seconds. `init` resets it to 60. Refuses
+  /// a rate outside SLOWEST_STEP_RATE to FASTEST_STEP_RATE (0 and negative rates among them).
   void setFps(float fps);
   /// The Box2D world, owned by this object; null before `init`.
   b2World* getWorld();
-  /// Advances the world by exactly one step of 1 / fps seconds.
+  /// Advances the world by exactly one step of 1 / fps seconds, then destroys what was
+  /// destroyed inside the step. Refuses an `fps` set out of range directly.
   void update();
   /// Makes one static body with four edges along the rectangle (x, y, w, h) given in
-  /// window pixels: right, left, top, bottom. Does nothing before `init`.
+  /// window pixels: right, left, top, bottom. Does nothing before `init`. A negative width or
+  /// height spans the other way; corners that are not workable points, and a width or height
+  /// whose size is outside SMALLEST_SIZE_M to LARGEST_SIZE_M, are refused.
   void createBounds(float x, float y, float w, float h);
   /// A shape over the world's ground, for joints between a shape and the world: a static body
   /// at the origin without fixtures (PhysicsJointTracker::ground), so anchors in window pixels
   /// are points on it. It is made on the first call, adding one body to the world, and is the
   /// same body on every call until the world goes. It is not `groundBody`, because Box2D
   /// keeps jointed bodies from colliding: a shape jointed to the walls would pass through
-  /// them. Without a body before `init`. Not to be destroyed.
+  /// them. Without a body before `init`, and inside a step before its first call. Its
+  /// `destroy` is refused.
   PhysicsShape ground();
 
   /// Steps per second.
@@ -81,7 +101,8 @@ class PhysicsWorld : public b2ContactListener {
   bool worldCreated = false;
   /// The static body of the latest `createBounds`; belongs to the world.
   b2Body* groundBody = nullptr;
-  /// Follows the joints made through the physics layer in `world`, and holds their ground.
+  /// Follows the bodies and joints made through the physics layer in `world`, defers their
+  /// destruction while Box2D cannot take it, and holds the joints' ground.
   PhysicsJointTracker joints;
   /// Raised when two fixtures begin to touch.
   platform::Event<PhysicsContactArgs> contactStartEvents;
