@@ -49,6 +49,8 @@ PhysicsJointTracker* trackerToJoin(b2World* world, const PhysicsShape& a, const 
     logProblem(LogLevel::Notice, operation, "must have a valid world");
     return nullptr;
   }
+  // First, as the reason a shape may have no body yet (the ground, inside a step).
+  if (!isWorldOpen({"PhysicsJoint", operation}, *world)) return nullptr;
   b2Body* bodyA = a.getBody();
   b2Body* bodyB = b.getBody();
   if (bodyA == nullptr || bodyB == nullptr) {
@@ -69,7 +71,6 @@ PhysicsJointTracker* trackerToJoin(b2World* world, const PhysicsShape& a, const 
     logProblem(LogLevel::Error, operation, "shapes are the same body");
     return nullptr;
   }
-  if (!isWorldOpen({"PhysicsJoint", operation}, *world)) return nullptr;
   return tracker;
 }
 

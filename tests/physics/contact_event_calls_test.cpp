@@ -76,6 +76,7 @@ TEST_F(ContactEventCalls, MakingAndMovingInsideAStepAreRefusedWithAnError) {
     made.setPhysics(1, 0, 0);
     made.setup(world.getWorld(), 100, 100, 10);
     joint.setupRevolute(world.getWorld(), block, ball, {500, 640});
+    joint.setupRevolute(world.getWorld(), world.ground(), ball, {500, 640});
     drag.grab(world.getWorld(), {500, 500});
     ball.setPosition(100, 100);
     world.createBounds(0, 0, 100, 100);
@@ -88,6 +89,8 @@ TEST_F(ContactEventCalls, MakingAndMovingInsideAStepAreRefusedWithAnError) {
   ASSERT_TRUE(called);
   const std::string stepping = " : - world is stepping -";
   EXPECT_THAT(lines, ElementsAre(errorLine("PhysicsCircle :: setup" + stepping),
+                                 errorLine("PhysicsJoint :: setupRevolute" + stepping),
+                                 errorLine("PhysicsWorld :: ground" + stepping),
                                  errorLine("PhysicsJoint :: setupRevolute" + stepping),
                                  errorLine("PhysicsDrag :: grab" + stepping),
                                  errorLine("PhysicsShape :: setPosition" + stepping),

@@ -132,6 +132,8 @@ TEST(RefusedValues, PointsThatAreNotFiniteOrBeyondTheFarthestCoordinate) {
        "PhysicsDrag :: moveTo : - target " + POINT + " -"},
       {"createBounds corner", [](Scene& s, float v) { s.world.createBounds(v, 0, 1024, 768); },
        "PhysicsWorld :: createBounds : - corner " + POINT + " -"},
+      {"createBounds width", [](Scene& s, float v) { s.world.createBounds(0, 0, v, 768); },
+       "PhysicsWorld :: createBounds : - corner " + POINT + " -"},
   };
   expectEachRefused(calls, {NaN, INF, -INF, 1e14f, -1e14f});
 }
@@ -152,7 +154,8 @@ TEST(RefusedValues, SizesOutsideTheSmallestAndTheLargest) {
   };
   // The bounds take a negative size as a rectangle spanning the other way, so only its
   // magnitude counts; a NaN or infinite one fails as a far corner first.
-  expectEachRefused({calls.begin(), calls.begin() + 3}, {NaN, INF, -INF, 0, -10, 0.1f, 1e6f});
+  expectEachRefused({calls.begin(), calls.begin() + 3},
+                    {NaN, INF, -INF, 0, -10, 0.01f, 0.1f, 1e6f});
   expectEachRefused({calls.begin() + 3, calls.end()}, {0, 0.1f, -0.1f, 1e6f, -1e6f});
 }
 

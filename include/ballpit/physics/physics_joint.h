@@ -30,13 +30,13 @@ class PhysicsJoint {
   /// be static or the ground.
   ///
   /// Makes nothing, keeping any joint this object had, when: the world is null (logs
-  /// "PhysicsJoint :: setupDistance : - must have a valid world -" at Notice); a shape has no
-  /// body ("- body is not defined -"), the world was not made by PhysicsWorld ("- world is not
-  /// a PhysicsWorld's -"), a body is in another world ("- shapes are in another world -"),
-  /// both shapes are one body ("- shapes are the same body -"), the world is inside a step
-  /// ("- world is stepping -") or inside a body's destruction ("- world is destroying a body
-  /// -"), an anchor is not a workable point, or the frequency or damping ratio is out of range
-  /// (physics_limits.h), all at Error. A second set-up makes a second joint and leaves the
+  /// "PhysicsJoint :: setupDistance : - must have a valid world -" at Notice); the world is
+  /// inside a step ("- world is stepping -") or inside a body's destruction ("- world is
+  /// destroying a body -"), a shape has no body ("- body is not defined -"), the world was not
+  /// made by PhysicsWorld ("- world is not a PhysicsWorld's -"), a body is in another world
+  /// ("- shapes are in another world -"), both shapes are one body ("- shapes are the same
+  /// body -"), an anchor is not a workable point, or the frequency or damping ratio is out of
+  /// range (physics_limits.h), all at Error. A second set-up makes a second joint and leaves the
   /// first to its other copies.
   void setupDistance(b2World* world, const PhysicsShape& a, const PhysicsShape& b,
                      platform::Vec2f anchorAPx, platform::Vec2f anchorBPx, float frequencyHz = 0,
