@@ -36,6 +36,23 @@ bool within(double value, double lowest, double highest) {
   return value >= lowest && value <= highest;
 }
 
+/// How strongly a body answers a push (a force or an impulse) at a point: the push over its
+/// mass, and the push's moment about its centre over its rotational inertia.
+struct Response {
+  double linear;
+  double angular;
+};
+
+Response responseOf(const b2Body& body, b2Vec2 push, b2Vec2 pointM) {
+  const b2Vec2 arm = pointM - body.GetWorldCenter();
+  const double moment = static_cast<double>(arm.x) * push.y - static_cast<double>(arm.y) * push.x;
+  // Box2D reports the inertia about the origin; it turns the body about its centre.
+  const double aboutCentre = static_cast<double>(body.GetInertia()) -
+                             static_cast<double>(body.GetMass()) * body.GetLocalCenter().LengthSquared();
+  const double inverseInertia = aboutCentre > 0 ? 1.0 / aboutCentre : 0;
+  return {length(push) / body.GetMass(), std::abs(moment) * inverseInertia};
+}
+
 bool refuse(const Caller& caller, const std::string& reason) {
   logRefusal(caller, reason);
   return false;
@@ -114,12 +131,9 @@ bool isFiniteValue(const Caller& caller, float value, std::string_view what) {
 
 bool isWorkableForce(const Caller& caller, const b2Body& body, b2Vec2 forceN, b2Vec2 pointM) {
   if (isFinite(forceN) && isFinite(pointM)) {
-    const b2Vec2 arm = pointM - body.GetWorldCenter();
-    const double torque =
-        static_cast<double>(arm.x) * forceN.y - static_cast<double>(arm.y) * forceN.x;
-    const double inverseInertia = body.GetInertia() > 0 ? 1.0 / body.GetInertia() : 0;
-    if (length(forceN) / body.GetMass() <= LARGEST_ACCELERATION_M_PER_S2 &&
-        std::abs(torque) * inverseInertia <= LARGEST_ACCELERATION_M_PER_S2) {
+    const Response response = responseOf(body, forceN, pointM);
+    if (response.linear <= LARGEST_ACCELERATION_M_PER_S2 &&
+        response.angular <= LARGEST_ACCELERATION_M_PER_S2) {
       return true;
     }
   }
@@ -130,12 +144,8 @@ bool isWorkableForce(const Caller& caller, const b2Body& body, b2Vec2 forceN, b2
 bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseNs,
                        b2Vec2 pointM) {
   if (isFinite(impulseNs) && isFinite(pointM)) {
-    const b2Vec2 arm = pointM - body.GetWorldCenter();
-    const double angular =
-        static_cast<double>(arm.x) * impulseNs.y - static_cast<double>(arm.y) * impulseNs.x;
-    const double inverseInertia = body.GetInertia() > 0 ? 1.0 / body.GetInertia() : 0;
-    if (length(impulseNs) / body.GetMass() <= LARGEST_SPEED_M_PER_S &&
-        std::abs(angular) * inverseInertia <= LARGEST_TURN_RAD_PER_S) {
+    const Response response = responseOf(body, impulseNs, pointM);
+    if (response.linear <= LARGEST_SPEED_M_PER_S && response.angular <= LARGEST_TURN_RAD_PER_S) {
       return true;
     }
   }
