@@ -53,8 +53,8 @@ void PhysicsEdge::setup(b2World* world, std::span<const Vec2f> pointsPx, bool lo
   }
   for (std::size_t i = 0; i + 1 < n + (loop ? 1 : 0); ++i) {
     const std::size_t j = (i + 1) % n;
-    const std::string pair = "points " + std::to_string(std::min(i, j)) + " and " +
-                             std::to_string(std::max(i, j));
+    const std::string pair =
+        "points " + std::to_string(std::min(i, j)) + " and " + std::to_string(std::max(i, j));
     // Box2D's own test, on the very values it gets: longer than the linear slop.
     const float apartSquared = b2DistanceSquared(vertices[i], vertices[j]);
     if (!(apartSquared > SMALLEST_SIZE_M * SMALLEST_SIZE_M)) {

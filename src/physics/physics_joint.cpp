@@ -102,8 +102,7 @@ void PhysicsJoint::setupDistance(b2World* world, const PhysicsShape& a, const Ph
     const b2DistanceJointDef unlimited;
     def.minLength = unlimited.minLength;
     def.maxLength = unlimited.maxLength;
-    b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA,
-                      def.bodyB);
+    b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
   }
   make(*tracker, def);
 }

@@ -56,8 +56,8 @@ std::size_t firstThinCorner(std::span<const Vec2f> points) {
     const Vec2f before = points[(i + n - 1) % n];
     const Vec2f after = points[(i + 1) % n];
     const double chordM = distanceM(before, after);
-    const double heightM = std::abs(cross(before, after, points[i])) /
-                           (PIXELS_PER_METRE * PIXELS_PER_METRE) / chordM;
+    const double heightM =
+        std::abs(cross(before, after, points[i])) / (PIXELS_PER_METRE * PIXELS_PER_METRE) / chordM;
     if (!(heightM >= SMALLEST_SIZE_M)) return i;
   }
   return n;

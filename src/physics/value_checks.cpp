@@ -47,8 +47,9 @@ Response responseOf(const b2Body& body, b2Vec2 push, b2Vec2 pointM) {
   const b2Vec2 arm = pointM - body.GetWorldCenter();
   const double moment = static_cast<double>(arm.x) * push.y - static_cast<double>(arm.y) * push.x;
   // Box2D reports the inertia about the origin; it turns the body about its centre.
-  const double aboutCentre = static_cast<double>(body.GetInertia()) -
-                             static_cast<double>(body.GetMass()) * body.GetLocalCenter().LengthSquared();
+  const double aboutCentre =
+      static_cast<double>(body.GetInertia()) -
+      static_cast<double>(body.GetMass()) * body.GetLocalCenter().LengthSquared();
   const double inverseInertia = aboutCentre > 0 ? 1.0 / aboutCentre : 0;
   return {length(push) / body.GetMass(), std::abs(moment) * inverseInertia};
 }
@@ -90,8 +91,7 @@ bool isWorkableTurn(const Caller& caller, float radPerS, std::string_view what) 
 
 bool isWorkableAcceleration(const Caller& caller, b2Vec2 accelerationMPerS2,
                             std::string_view what) {
-  if (isFinite(accelerationMPerS2) &&
-      length(accelerationMPerS2) <= LARGEST_ACCELERATION_M_PER_S2) {
+  if (isFinite(accelerationMPerS2) && length(accelerationMPerS2) <= LARGEST_ACCELERATION_M_PER_S2) {
     return true;
   }
   return refuse(caller, std::string(what) + " must be finite and at most " +
@@ -105,12 +105,11 @@ bool isWorkableStepRate(const Caller& caller, float stepsPerSecond) {
 }
 
 bool isWorkableDensity(const Caller& caller, float density) {
-  if (density == 0 ||
-      within(density, SMALLEST_DENSITY_KG_PER_M2, LARGEST_DENSITY_KG_PER_M2)) {
+  if (density == 0 || within(density, SMALLEST_DENSITY_KG_PER_M2, LARGEST_DENSITY_KG_PER_M2)) {
     return true;
   }
-  return refuse(caller, "density must be 0 or from " + number(SMALLEST_DENSITY_KG_PER_M2) +
-                            " to " + number(LARGEST_DENSITY_KG_PER_M2) + " kg/m^2");
+  return refuse(caller, "density must be 0 or from " + number(SMALLEST_DENSITY_KG_PER_M2) + " to " +
+                            number(LARGEST_DENSITY_KG_PER_M2) + " kg/m^2");
 }
 
 bool isWorkableCoefficient(const Caller& caller, float value, std::string_view what,
@@ -141,8 +140,7 @@ bool isWorkableForce(const Caller& caller, const b2Body& body, b2Vec2 forceN, b2
                             number(LARGEST_ACCELERATION_M_PER_S2) + " m/s^2");
 }
 
-bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseNs,
-                       b2Vec2 pointM) {
+bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseNs, b2Vec2 pointM) {
   if (isFinite(impulseNs) && isFinite(pointM)) {
     const Response response = responseOf(body, impulseNs, pointM);
     if (response.linear <= LARGEST_SPEED_M_PER_S && response.angular <= LARGEST_TURN_RAD_PER_S) {
@@ -155,15 +153,14 @@ bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseN
 
 bool isWorkableBodyDef(const Caller& caller, const b2BodyDef& def) {
   if (!within(def.gravityScale, -LARGEST_COEFFICIENT, LARGEST_COEFFICIENT)) {
-    return refuse(caller, "gravity scale must be from -" + number(LARGEST_COEFFICIENT) +
-                              " to " + number(LARGEST_COEFFICIENT));
+    return refuse(caller, "gravity scale must be from -" + number(LARGEST_COEFFICIENT) + " to " +
+                              number(LARGEST_COEFFICIENT));
   }
   return isWorkablePoint(caller, def.position, "position") &&
          isFiniteValue(caller, def.angle, "angle") &&
          isWorkableVelocity(caller, def.linearVelocity, "velocity") &&
          isWorkableTurn(caller, def.angularVelocity, "angular velocity") &&
-         isWorkableCoefficient(caller, def.linearDamping, "linear damping",
-                               LARGEST_COEFFICIENT) &&
+         isWorkableCoefficient(caller, def.linearDamping, "linear damping", LARGEST_COEFFICIENT) &&
          isWorkableCoefficient(caller, def.angularDamping, "rotation friction",
                                LARGEST_COEFFICIENT);
 }

@@ -19,15 +19,13 @@ bool isWorkableVelocity(const Caller& caller, b2Vec2 velocityMPerS, std::string_
 /// An angular velocity: finite, and no faster than LARGEST_TURN_RAD_PER_S.
 bool isWorkableTurn(const Caller& caller, float radPerS, std::string_view what);
 /// An acceleration: finite, and no stronger than LARGEST_ACCELERATION_M_PER_S2.
-bool isWorkableAcceleration(const Caller& caller, b2Vec2 accelerationMPerS2,
-                            std::string_view what);
+bool isWorkableAcceleration(const Caller& caller, b2Vec2 accelerationMPerS2, std::string_view what);
 /// A step rate: from SLOWEST_STEP_RATE to FASTEST_STEP_RATE steps per second.
 bool isWorkableStepRate(const Caller& caller, float stepsPerSecond);
 /// A density: 0, or from SMALLEST_DENSITY_KG_PER_M2 to LARGEST_DENSITY_KG_PER_M2.
 bool isWorkableDensity(const Caller& caller, float density);
 /// A friction, restitution, damping ratio or other coefficient: from 0 to `largest`.
-bool isWorkableCoefficient(const Caller& caller, float value, std::string_view what,
-                           float largest);
+bool isWorkableCoefficient(const Caller& caller, float value, std::string_view what, float largest);
 /// A joint's length: finite, and at most LARGEST_SIZE_M (Box2D raises short ones to its slop).
 bool isWorkableLength(const Caller& caller, float lengthM);
 /// Any finite number, such as a factor or an angle.
@@ -38,8 +36,7 @@ bool isFiniteValue(const Caller& caller, float value, std::string_view what);
 bool isWorkableForce(const Caller& caller, const b2Body& body, b2Vec2 forceN, b2Vec2 pointM);
 /// An impulse on `body` at `pointM`: finite, changing the body's velocity by at most
 /// LARGEST_SPEED_M_PER_S and its turn by at most LARGEST_TURN_RAD_PER_S.
-bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseNs,
-                       b2Vec2 pointM);
+bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseNs, b2Vec2 pointM);
 
 /// The fields of a body definition that Box2D asserts on or integrates: position, angle,
 /// velocities, dampings and gravity scale.

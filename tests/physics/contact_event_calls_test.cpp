@@ -137,7 +137,8 @@ TEST_F(ContactEventCalls, TheGroundCannotBeDestroyed) {
   LogCapture log;
   ground.destroy();
   world.ground().destroy();
-  const std::string refusal = "PhysicsShape :: destroy : - the world's ground cannot be destroyed -";
+  const std::string refusal =
+      "PhysicsShape :: destroy : - the world's ground cannot be destroyed -";
   EXPECT_THAT(log.lines, ElementsAre(errorLine(refusal), errorLine(refusal)));
   EXPECT_EQ(world.ground().getBody(), body);
   // A pin to the ground holds a circle made after the attempts, not that circle to itself.

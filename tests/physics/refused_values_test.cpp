@@ -22,8 +22,8 @@
 namespace {
 
 using namespace testsupport;
-using ::testing::ElementsAre;
 using platform::Vec2f;
+using ::testing::ElementsAre;
 
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
@@ -101,34 +101,54 @@ TEST(RefusedValues, PointsThatAreNotFiniteOrBeyondTheFarthestCoordinate) {
     return std::vector<Vec2f>{{x, 100}, {x + 50, 100}, {x, 150}};
   };
   const std::vector<Call> calls = {
-      {"circle setup", [](Scene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), v, 50, 10); },
+      {"circle setup",
+       [](Scene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), v, 50, 10); },
        "PhysicsCircle :: setup : - position " + POINT + " -"},
-      {"rect setup", [](Scene& s, float v) {
+      {"rect setup",
+       [](Scene& s, float v) {
          PhysicsRect r;
          r.setPhysics(1, 0, 0);
          r.setup(s.world.getWorld(), 50, v, 10, 10);
-       }, "PhysicsRect :: setup : - position " + POINT + " -"},
-      {"polygon setup", [&](Scene& s, float v) {
-         PhysicsPolygon().setup(s.world.getWorld(), triangleAt(v));
-       }, "PhysicsPolygon :: setup : - point " + POINT + " -"},
-      {"edge setup", [&](Scene& s, float v) {
-         PhysicsEdge().setup(s.world.getWorld(), triangleAt(v));
-       }, "PhysicsEdge :: setup : - point " + POINT + " -"},
+       },
+       "PhysicsRect :: setup : - position " + POINT + " -"},
+      {"polygon setup",
+       [&](Scene& s, float v) { PhysicsPolygon().setup(s.world.getWorld(), triangleAt(v)); },
+       "PhysicsPolygon :: setup : - point " + POINT + " -"},
+      {"edge setup",
+       [&](Scene& s, float v) { PhysicsEdge().setup(s.world.getWorld(), triangleAt(v)); },
+       "PhysicsEdge :: setup : - point " + POINT + " -"},
       {"setPosition", [](Scene& s, float v) { s.ball.setPosition(v, 200); },
        "PhysicsShape :: setPosition : - position " + POINT + " -"},
-      {"addImpulseForce point", [](Scene& s, float v) { s.ball.addImpulseForce({30, 0}, {v, 0}); },
+      {"addImpulseForce point",
+       [](Scene& s, float v) {
+         s.ball.addImpulseForce({30, 0}, {v, 0});
+       },
        "PhysicsShape :: addImpulseForce : - point " + POINT + " -"},
-      {"addRepulsionForce point", [](Scene& s, float v) { s.ball.addRepulsionForce({0, v}, 1e9f, 1); },
+      {"addRepulsionForce point",
+       [](Scene& s, float v) {
+         s.ball.addRepulsionForce({0, v}, 1e9f, 1);
+       },
        "PhysicsShape :: addRepulsionForce : - point " + POINT + " -"},
-      {"distance anchor", [](Scene& s, float v) {
-         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {v, 0}, {300, 300});
-       }, "PhysicsJoint :: setupDistance : - anchor " + POINT + " -"},
-      {"revolute anchor", [](Scene& s, float v) {
+      {"distance anchor",
+       [](Scene& s, float v) {
+         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {v, 0},
+                                      {300, 300});
+       },
+       "PhysicsJoint :: setupDistance : - anchor " + POINT + " -"},
+      {"revolute anchor",
+       [](Scene& s, float v) {
          PhysicsJoint().setupRevolute(s.world.getWorld(), s.world.ground(), s.ball, {300, v});
-       }, "PhysicsJoint :: setupRevolute : - anchor " + POINT + " -"},
-      {"drag grab", [](Scene& s, float v) { s.drag.grab(s.world.getWorld(), {v, v}); },
+       },
+       "PhysicsJoint :: setupRevolute : - anchor " + POINT + " -"},
+      {"drag grab",
+       [](Scene& s, float v) {
+         s.drag.grab(s.world.getWorld(), {v, v});
+       },
        "PhysicsDrag :: grab : - point " + POINT + " -"},
-      {"drag moveTo", [](Scene& s, float v) { s.drag.moveTo({v, 300}); },
+      {"drag moveTo",
+       [](Scene& s, float v) {
+         s.drag.moveTo({v, 300});
+       },
        "PhysicsDrag :: moveTo : - target " + POINT + " -"},
       {"createBounds corner", [](Scene& s, float v) { s.world.createBounds(v, 0, 1024, 768); },
        "PhysicsWorld :: createBounds : - corner " + POINT + " -"},
@@ -141,11 +161,14 @@ TEST(RefusedValues, PointsThatAreNotFiniteOrBeyondTheFarthestCoordinate) {
 TEST(RefusedValues, SizesOutsideTheSmallestAndTheLargest) {
   const std::string size = "must be from 0.15 to 300000 px";
   const std::vector<Call> calls = {
-      {"circle radius", [](Scene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), 50, 50, v); },
+      {"circle radius",
+       [](Scene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), 50, 50, v); },
        "PhysicsCircle :: setup : - radius " + size + " -"},
-      {"rect width", [](Scene& s, float v) { PhysicsRect().setup(s.world.getWorld(), 50, 50, v, 10); },
+      {"rect width",
+       [](Scene& s, float v) { PhysicsRect().setup(s.world.getWorld(), 50, 50, v, 10); },
        "PhysicsRect :: setup : - width " + size + " -"},
-      {"rect height", [](Scene& s, float v) { PhysicsRect().setup(s.world.getWorld(), 50, 50, 10, v); },
+      {"rect height",
+       [](Scene& s, float v) { PhysicsRect().setup(s.world.getWorld(), 50, 50, 10, v); },
        "PhysicsRect :: setup : - height " + size + " -"},
       {"bounds width", [](Scene& s, float v) { s.world.createBounds(0, 0, v, 768); },
        "PhysicsWorld :: createBounds : - width " + size + " -"},
@@ -172,17 +195,32 @@ TEST(RefusedValues, PolygonAndEdgeCornersBoxTwoDCouldNotTake) {
   // of the distance (rather than its square, as Box2D's) let through.
   const float justUnderTheSlopPx = std::nextafter(0.15f, 0.0f);
   const Corners cases[] = {
-      {"0.15 px apart", {{0, 0}, {justUnderTheSlopPx, 0}, {0, 50}}, false,
-       "point 0 is too close to the line through its neighbours", tooClose},
+      {"0.15 px apart",
+       {{0, 0}, {justUnderTheSlopPx, 0}, {0, 50}},
+       false,
+       "point 0 is too close to the line through its neighbours",
+       tooClose},
       {"0.1 px apart", {{100, 100}, {100.1f, 100}, {100, 150}}, false, tooClose, tooClose},
-      {"too far apart", {{0, 0}, {400000, 0}, {0, 100}}, false,
-       "points 0 and 1 are too far apart", "points 0 and 1 are too far apart"},
-      {"a sliver", {{100, 100}, {110, 100}, {105, 100.00001f}}, true,
-       "point 0 is too close to the line through its neighbours", ""},
+      {"too far apart",
+       {{0, 0}, {400000, 0}, {0, 100}},
+       false,
+       "points 0 and 1 are too far apart",
+       "points 0 and 1 are too far apart"},
+      {"a sliver",
+       {{100, 100}, {110, 100}, {105, 100.00001f}},
+       true,
+       "point 0 is too close to the line through its neighbours",
+       ""},
       {"three on a line", {{100, 100}, {110, 100}, {120, 100}}, true, "points are not convex", ""},
-      {"a thin corner", {{100, 100}, {200, 100}, {150, 100.1f}}, true,
-       "point 2 is too close to the line through its neighbours", ""},
-      {"a loop closing too close", {{100, 100}, {200, 100}, {100.1f, 100}}, true, "",
+      {"a thin corner",
+       {{100, 100}, {200, 100}, {150, 100.1f}},
+       true,
+       "point 2 is too close to the line through its neighbours",
+       ""},
+      {"a loop closing too close",
+       {{100, 100}, {200, 100}, {100.1f, 100}},
+       true,
+       "",
        "points 0 and 2 are too close together"},
   };
   for (const Corners& c : cases) {
@@ -201,8 +239,8 @@ TEST(RefusedValues, PolygonAndEdgeCornersBoxTwoDCouldNotTake) {
         PhysicsEdge().setup(scene.world.getWorld(), c.points, c.loop);
       }
       const char* className = polygon ? "PhysicsPolygon" : "PhysicsEdge";
-      EXPECT_THAT(log.lines,
-                  ElementsAre(errorLine(std::string(className) + " :: setup : - " + refusal + " -")));
+      EXPECT_THAT(log.lines, ElementsAre(errorLine(std::string(className) + " :: setup : - " +
+                                                   refusal + " -")));
       EXPECT_EQ(scene.state(), before);
     }
   }
@@ -212,21 +250,35 @@ TEST(RefusedValues, VelocitiesForcesAndImpulsesBeyondWhatKeepsTheWorldFinite) {
   const std::vector<Call> calls = {
       {"setVelocity", [](Scene& s, float v) { s.ball.setVelocity(v, 0); },
        "PhysicsShape :: setVelocity : - velocity must be finite and at most 100000 m/s -"},
-      {"setVelocity vector", [](Scene& s, float v) { s.ball.setVelocity(Vec2f{0, v}); },
+      {"setVelocity vector",
+       [](Scene& s, float v) {
+         s.ball.setVelocity(Vec2f{0, v});
+       },
        "PhysicsShape :: setVelocity : - velocity must be finite and at most 100000 m/s -"},
-      {"addForce", [](Scene& s, float v) { s.ball.addForce({v, 0}, 1); },
+      {"addForce",
+       [](Scene& s, float v) {
+         s.ball.addForce({v, 0}, 1);
+       },
        "PhysicsShape :: addForce : - force must be finite and accelerate the body by at most "
        "100000 m/s^2 -"},
-      {"addForce scale", [](Scene& s, float v) { s.ball.addForce({1, 0}, v); },
+      {"addForce scale",
+       [](Scene& s, float v) {
+         s.ball.addForce({1, 0}, v);
+       },
        "PhysicsShape :: addForce : - force must be finite and accelerate the body by at most "
        "100000 m/s^2 -"},
-      {"addImpulseForce", [](Scene& s, float v) { s.ball.addImpulseForce({0, v}, {10, 10}); },
+      {"addImpulseForce",
+       [](Scene& s, float v) {
+         s.ball.addImpulseForce({0, v}, {10, 10});
+       },
        "PhysicsShape :: addImpulseForce : - impulse must be finite and change the body's speed "
        "by at most 100000 m/s -"},
-      {"addRepulsionForce strength", [](Scene& s, float v) {
+      {"addRepulsionForce strength",
+       [](Scene& s, float v) {
          s.ball.addRepulsionForce({0, 0}, INF, v);
-       }, "PhysicsShape :: addRepulsionForce : - force must be finite and accelerate the body by "
-          "at most 100000 m/s^2 -"},
+       },
+       "PhysicsShape :: addRepulsionForce : - force must be finite and accelerate the body by "
+       "at most 100000 m/s^2 -"},
   };
   expectEachRefused(calls, {NaN, INF, -INF, 1e30f});
 
@@ -237,10 +289,11 @@ TEST(RefusedValues, VelocitiesForcesAndImpulsesBeyondWhatKeepsTheWorldFinite) {
        "PhysicsShape :: setDamping : - damping must be finite -"},
   };
   expectEachRefused(damping, {NaN, INF, -INF});
-  expectEachRefused({{"setDamping past the fastest", [](Scene& s, float v) { s.ball.setDamping(v); },
-                      "PhysicsShape :: setDamping : - damped velocity must be finite and at most "
-                      "100000 m/s -"}},
-                    {1e6f, -1e30f});
+  expectEachRefused(
+      {{"setDamping past the fastest", [](Scene& s, float v) { s.ball.setDamping(v); },
+        "PhysicsShape :: setDamping : - damped velocity must be finite and at most "
+        "100000 m/s -"}},
+      {1e6f, -1e30f});
 }
 
 TEST(RefusedValues, GravityAndStepRates) {
@@ -251,16 +304,18 @@ TEST(RefusedValues, GravityAndStepRates) {
         "PhysicsWorld :: setGravity : - gravity must be finite and at most 100000 m/s^2 -"}},
       {NaN, INF, -INF, 1e6f});
   const std::string rate = "step rate must be from 0.001 to 1000000 steps a second";
-  expectEachRefused(
-      {{"setFps", [](Scene& s, float v) { s.world.setFps(v); }, "PhysicsWorld :: setFps : - " + rate + " -"},
-       // The field is plain, so update checks it again, and steps nothing.
-       {"update with fps set directly", [](Scene& s, float v) {
-          const float kept = s.world.fps;
-          s.world.fps = v;
-          s.world.update();
-          s.world.fps = kept;
-        }, "PhysicsWorld :: update : - " + rate + " -"}},
-      {NaN, INF, -INF, 0, -60, 0.0001f, 1e7f});
+  expectEachRefused({{"setFps", [](Scene& s, float v) { s.world.setFps(v); },
+                      "PhysicsWorld :: setFps : - " + rate + " -"},
+                     // The field is plain, so update checks it again, and steps nothing.
+                     {"update with fps set directly",
+                      [](Scene& s, float v) {
+                        const float kept = s.world.fps;
+                        s.world.fps = v;
+                        s.world.update();
+                        s.world.fps = kept;
+                      },
+                      "PhysicsWorld :: update : - " + rate + " -"}},
+                    {NaN, INF, -INF, 0, -60, 0.0001f, 1e7f});
 }
 
 TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
@@ -281,38 +336,51 @@ TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
     expectEachRefused({{"density", circleWith(bad, 0, 0, 0), density}}, {bad});
   }
   for (const float bad : {NaN, INF, -1.0f, 1e5f}) {
-    expectEachRefused({{"bounce", circleWith(1, bad, 0, 0), coefficient("bounce")},
-                       {"friction", circleWith(1, 0, bad, 0), coefficient("friction")},
-                       {"rotation friction", circleWith(1, 0, 0, bad),
-                        coefficient("rotation friction")}},
-                      {bad});
+    expectEachRefused(
+        {{"bounce", circleWith(1, bad, 0, 0), coefficient("bounce")},
+         {"friction", circleWith(1, 0, bad, 0), coefficient("friction")},
+         {"rotation friction", circleWith(1, 0, 0, bad), coefficient("rotation friction")}},
+        {bad});
   }
 
   const std::vector<Call> springs = {
-      {"spring frequency", [](Scene& s, float v) {
-         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {0, 0}, {300, 300}, v);
-       }, "PhysicsJoint :: setupDistance : - frequency must be from 0 to 10000 -"},
-      {"spring damping ratio", [](Scene& s, float v) {
-         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {0, 0}, {300, 300}, 1, v);
-       }, "PhysicsJoint :: setupDistance : - damping ratio must be from 0 to 10000 -"},
-      {"drag frequency", [](Scene& s, float v) {
+      {"spring frequency",
+       [](Scene& s, float v) {
+         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {0, 0},
+                                      {300, 300}, v);
+       },
+       "PhysicsJoint :: setupDistance : - frequency must be from 0 to 10000 -"},
+      {"spring damping ratio",
+       [](Scene& s, float v) {
+         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {0, 0},
+                                      {300, 300}, 1, v);
+       },
+       "PhysicsJoint :: setupDistance : - damping ratio must be from 0 to 10000 -"},
+      {"drag frequency",
+       [](Scene& s, float v) {
          s.drag.frequencyHz = v;
          s.drag.grab(s.world.getWorld(), {300, 300});
-       }, "PhysicsDrag :: grab : - frequency must be from 0 to 10000 -"},
-      {"drag damping ratio", [](Scene& s, float v) {
+       },
+       "PhysicsDrag :: grab : - frequency must be from 0 to 10000 -"},
+      {"drag damping ratio",
+       [](Scene& s, float v) {
          s.drag.dampingRatio = v;
          s.drag.grab(s.world.getWorld(), {300, 300});
-       }, "PhysicsDrag :: grab : - damping ratio must be from 0 to 10000 -"},
+       },
+       "PhysicsDrag :: grab : - damping ratio must be from 0 to 10000 -"},
   };
   expectEachRefused(springs, {NaN, INF, -1, 1e5f});
-  expectEachRefused({{"drag maximum acceleration", [](Scene& s, float v) {
+  expectEachRefused({{"drag maximum acceleration",
+                      [](Scene& s, float v) {
                         s.drag.maxAcceleration = v;
                         s.drag.grab(s.world.getWorld(), {300, 300});
-                      }, "PhysicsDrag :: grab : - maximum acceleration must be from 0 to 100000 -"}},
+                      },
+                      "PhysicsDrag :: grab : - maximum acceleration must be from 0 to 100000 -"}},
                     {NaN, INF, -500, 1e6f});
-  expectEachRefused({{"setLength", [](Scene& s, float v) { s.spring.setLength(v); },
-                      "PhysicsJoint :: setLength : - length must be finite and at most 300000 px -"}},
-                    {NaN, INF, -INF, 1e6f});
+  expectEachRefused(
+      {{"setLength", [](Scene& s, float v) { s.spring.setLength(v); },
+        "PhysicsJoint :: setLength : - length must be finite and at most 300000 px -"}},
+      {NaN, INF, -INF, 1e6f});
 }
 
 // The ends of every range are taken, and act as Box2D makes them.

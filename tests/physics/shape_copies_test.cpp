@@ -15,8 +15,8 @@
 namespace {
 
 using namespace testsupport;
-using ::testing::ElementsAre;
 using platform::Vec2f;
+using ::testing::ElementsAre;
 
 class ShapeCopies : public ::testing::Test {
  protected:
@@ -47,11 +47,11 @@ void expectNoBody(PhysicsRect& shape) {
   shape.draw();
   EXPECT_FALSE(shape.isBody());
   shape.destroy();
-  EXPECT_THAT(log.lines, ElementsAre(noticeLine("- Body is NULL -"),
-                                     errorLine("- body is not defined -"),
-                                     errorLine("- body is not defined -"),
-                                     errorLine("- body is not defined -"),
-                                     noticeLine("- must have a valid world -")));
+  EXPECT_THAT(
+      log.lines,
+      ElementsAre(noticeLine("- Body is NULL -"), errorLine("- body is not defined -"),
+                  errorLine("- body is not defined -"), errorLine("- body is not defined -"),
+                  noticeLine("- must have a valid world -")));
 }
 
 TEST_F(ShapeCopies, DestroyOnOneCopyTakesTheBodyFromEveryCopy) {
