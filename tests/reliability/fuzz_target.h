@@ -1,4 +1,4 @@
-// What the fuzz target has done so far in this process, for the closing figures.
+// What every fuzz target defines, for libFuzzer's main or for the replay's (fuzz_replay_main).
 #pragma once
 
 #include <cstddef>
@@ -6,20 +6,11 @@
 
 namespace reliability {
 
-struct FuzzCounts {
-  std::size_t inputs = 0;
-  std::size_t events = 0;
-  std::size_t frames = 0;
-  std::size_t circlesAdded = 0;
-};
-
-// Counts only inputs that passed every check.
-const FuzzCounts& fuzzCounts();
-// One line of the counts on standard error.
+// One line on standard error of what the target has done so far in this process, counting
+// only the inputs that passed every check.
 void printFuzzCounts();
 
 }  // namespace reliability
 
-// Defined by the fuzz target.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

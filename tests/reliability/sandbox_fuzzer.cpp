@@ -12,11 +12,17 @@
 namespace reliability {
 namespace {
 
+struct FuzzCounts {
+  std::size_t inputs = 0;
+  std::size_t events = 0;
+  std::size_t frames = 0;
+  std::size_t circlesAdded = 0;
+};
+
+// Only inputs that passed every check.
 FuzzCounts g_counts;
 
 }  // namespace
-
-const FuzzCounts& fuzzCounts() { return g_counts; }
 
 void printFuzzCounts() {
   std::fprintf(stderr, "sandbox_fuzzer: %zu inputs, %zu events, %zu frames, %zu circles added\n",
