@@ -37,7 +37,9 @@ struct PhysicsContactArgs {
 ///   `createBounds`, the first `ground`), moving a body (`setPosition`), `init` and `update`
 ///   are refused at Error with "- world is stepping -" or "- world is destroying a body -";
 /// - everything else (velocities, forces, gravity, reading positions, drawing) works as
-///   anywhere else.
+///   anywhere else;
+/// - this object itself must not be destroyed there: its destructor cannot refuse, and it would
+///   free the world under Box2D's feet.
 class PhysicsWorld : public b2ContactListener {
  public:
   PhysicsWorld();

@@ -1,0 +1,663 @@
+// The Box2D assertions that a call of the physics layer could reach, each with a value that
+// reaches it: Box2D itself aborts on the value (Debian's Box2D keeps b2Assert on), and the same
+// request through the layer is refused with an Error, or waits for the step to end, and changes
+// nothing meanwhile. docs/box2d-assertions.md lists every assertion and what keeps the layer
+// from the rest.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include "ballpit/physics/physics_circle.h"
+#include "ballpit/physics/physics_drag.h"
+#include "ballpit/physics/physics_edge.h"
+#include "ballpit/physics/physics_joint.h"
+#include "ballpit/physics/physics_polygon.h"
+#include "ballpit/physics/physics_rect.h"
+#include "ballpit/physics/physics_world.h"
+#include "ballpit/physics/pixels.h"
+#include "log_capture.h"
+#include "param_names.h"
+#include "physics_support.h"
+
+namespace {
+
+using namespace testsupport;
+using platform::Vec2f;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+
+const std::string POINT = "must be finite and within 3e+13 px of the origin";
+const std::string SIZE = "must be from 0.15 to 300000 px";
+const std::string DENSITY = "density must be 0 or from 0.000001 to 1000000 kg/m^2";
+
+std::vector<b2Vec2> metres(const std::vector<Vec2f>& pointsPx) {
+  std::vector<b2Vec2> m;
+  for (const Vec2f p : pointsPx) m.push_back(pixelsToMetres(p));
+  return m;
+}
+
+/// A Box2D world used directly, at the sandbox's gravity and step, with a floor along y = 10 m
+/// and a contact listener that runs one call inside the next contact to begin.
+class BareWorld : public b2ContactListener {
+ public:
+  BareWorld() : world(std::make_unique<b2World>(b2Vec2(0, 10))) {
+    world->SetContactListener(this);
+    const b2BodyDef atOrigin;
+    floor = world->CreateBody(&atOrigin);
+    b2EdgeShape edge;
+    edge.SetTwoSided({-100, 10}, {100, 10});
+    floor->CreateFixture(&edge, 0);
+  }
+
+  void BeginContact(b2Contact*) override {
+    if (inside) std::exchange(inside, nullptr)();
+  }
+
+  b2Body* circle(b2Vec2 positionM, float radiusM, float density = 1) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position = positionM;
+    b2Body* body = world->CreateBody(&def);
+    b2CircleShape shape;
+    shape.m_radius = radiusM;
+    body->CreateFixture(&shape, density);
+    return body;
+  }
+
+  void step() { world->Step(1.0f / 30, 40, 20); }
+
+  /// Drops a circle onto the floor, already touching it, and runs `call` inside the contact that
+  /// the next step begins: inside Box2D's step.
+  void insideContact(std::function<void()> call) {
+    circle({0, 9.8f}, 0.5f);
+    inside = std::move(call);
+    step();
+  }
+
+  std::unique_ptr<b2World> world;
+  b2Body* floor;
+  std::function<void()> inside;
+};
+
+/// The sandbox's world with a ball resting on the floor and a bob hung from the ground by a
+/// rod: a body, a joint and a contact for the requests to aim at.
+class Sandbox {
+ public:
+  Sandbox() {
+    makeSandboxWorld(world);
+    // Overlapping the floor by 2 px, so that the first update begins a contact.
+    ball = dropCircle(world, 500, 750, 20);
+    bob = dropCircle(world, 200, 300, 15);
+    rod.setupDistance(world.getWorld(), world.ground(), bob, {200, 200}, {200, 300});
+  }
+
+  /// What a request could change.
+  struct BodyState {
+    b2Vec2 position;
+    float angle;
+    b2Vec2 velocity;
+    float spin;
+    int fixtures;
+    friend bool operator==(const BodyState&, const BodyState&) = default;
+  };
+  struct State {
+    std::vector<BodyState> bodies;
+    int joints;
+    const b2World* world;
+    const b2Body* walls;
+    friend bool operator==(const State&, const State&) = default;
+    friend void PrintTo(const State& s, std::ostream* out) {
+      *out << s.bodies.size() << " bodies, " << s.joints << " joints";
+      for (const BodyState& b : s.bodies) {
+        *out << "; at (" << b.position.x << ", " << b.position.y << "), moving (" << b.velocity.x
+             << ", " << b.velocity.y << ")";
+      }
+    }
+  };
+
+  State state() {
+    State s{{}, world.getWorld()->GetJointCount(), world.getWorld(), world.groundBody};
+    for (const b2Body* b = world.getWorld()->GetBodyList(); b != nullptr; b = b->GetNext()) {
+      int fixtures = 0;
+      for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) ++fixtures;
+      s.bodies.push_back({b->GetPosition(), b->GetAngle(), b->GetLinearVelocity(),
+                          b->GetAngularVelocity(), fixtures});
+    }
+    return s;
+  }
+
+  /// `request` logs exactly `refusal`, at Error, and changes nothing.
+  void expectRefused(const std::string& refusal, const std::function<void()>& request) {
+    ++checks;
+    const State before = state();
+    LogCapture log;
+    request();
+    EXPECT_THAT(log.lines, ElementsAre(errorLine(refusal)));
+    EXPECT_EQ(state(), before);
+  }
+
+  /// `request` logs nothing, at any level, and changes nothing yet.
+  void expectDeferred(const std::function<void()>& request) {
+    ++checks;
+    const State before = state();
+    LogCapture log(platform::LogLevel::Verbose);
+    request();
+    EXPECT_THAT(log.lines, IsEmpty());
+    EXPECT_EQ(state(), before);
+  }
+
+  /// Runs `request` inside the contact event that the ball's touching the floor raises in the
+  /// next update, while Box2D steps, and returns when that update has.
+  void insideContact(const std::function<void()>& request) {
+    bool ran = false;
+    const auto id = world.contactStartEvents.subscribe([&](const void*, PhysicsContactArgs&) {
+      if (std::exchange(ran, true)) return;
+      EXPECT_TRUE(world.getWorld()->IsLocked());
+      request();
+    });
+    world.update();
+    world.contactStartEvents.unsubscribe(id);
+    EXPECT_TRUE(ran) << "no contact began";
+  }
+
+  PhysicsWorld world;
+  PhysicsCircle ball;
+  PhysicsCircle bob;
+  PhysicsJoint rod;
+  /// How many requests were checked: a row that checks none is a mistake in the table.
+  int checks = 0;
+};
+
+/// One assertion: where Box2D asserts and what, a call that makes it assert, and the same
+/// request made through the layer.
+struct Reachable {
+  const char* name;
+  /// The file and line, and the condition as the assertion prints it (or its start: macros
+  /// are printed expanded).
+  const char* where;
+  const char* condition;
+  std::function<void()> boxTwoD;
+  std::function<void(Sandbox&)> throughTheLayer;
+};
+
+void PrintTo(const Reachable& r, std::ostream* out) { *out << r.name; }
+
+/// The text as a POSIX extended regular expression that matches it literally.
+std::string literally(const std::string& text) {
+  std::string pattern;
+  for (const char c : text) {
+    if (std::string_view("\\.[](){}*+?|^$").find(c) != std::string_view::npos) pattern += '\\';
+    pattern += c;
+  }
+  return pattern;
+}
+
+class Box2DAssertion : public testing::TestWithParam<Reachable> {};
+
+TEST_P(Box2DAssertion, AbortsBoxTwoDOnTheValue) {
+  // A fresh process of this binary runs just the dying call, rather than a fork of one that
+  // has run other tests; it works alike under AddressSanitizer.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const Reachable& r = GetParam();
+  EXPECT_DEATH(r.boxTwoD(), literally(r.where) + ": .*Assertion `" + literally(r.condition));
+}
+
+TEST_P(Box2DAssertion, IsKeptFromBoxTwoDByTheLayer) {
+  Sandbox sandbox;
+  GetParam().throughTheLayer(sandbox);
+  EXPECT_GT(sandbox.checks, 0) << "the row checks no request";
+  // Nothing Box2D asserts on was let in: the steps after it do not abort.
+  stepSeconds(sandbox.world, 0.5f);
+}
+
+// Body definitions, through the fields of the shapes' own definition.
+const Reachable BODY_DEFINITIONS[] = {
+    {"BodyPositionIsValid", "b2_body.cpp:33", "bd->position.IsValid()",
+     [] {
+       b2BodyDef def;
+       def.position.Set(NaN, 0);
+       BareWorld().world->CreateBody(&def);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsCircle :: setup : - position " + POINT + " -",
+                       [&] { PhysicsCircle().setup(s.world.getWorld(), NaN, 100, 20); });
+     }},
+    {"BodyLinearVelocityIsValid", "b2_body.cpp:34", "bd->linearVelocity.IsValid()",
+     [] {
+       b2BodyDef def;
+       def.linearVelocity.Set(INF, 0);
+       BareWorld().world->CreateBody(&def);
+     },
+     [](Sandbox& s) {
+       s.expectRefused(
+           "PhysicsCircle :: setup : - velocity must be finite and at most 100000 m/s -", [&] {
+             PhysicsCircle circle;
+             circle.setPhysics(1, 0, 0);
+             circle.bodyDef.linearVelocity.Set(INF, 0);
+             circle.setup(s.world.getWorld(), 100, 100, 20);
+           });
+     }},
+    {"BodyAngleIsValid", "b2_body.cpp:35", "b2IsValid(bd->angle)",
+     [] {
+       b2BodyDef def;
+       def.angle = INF;
+       BareWorld().world->CreateBody(&def);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsRect :: setup : - angle must be finite -", [&] {
+         PhysicsRect box;
+         box.bodyDef.angle = INF;
+         box.setup(s.world.getWorld(), 100, 100, 20, 20);
+       });
+     }},
+    {"BodyAngularVelocityIsValid", "b2_body.cpp:36", "b2IsValid(bd->angularVelocity)",
+     [] {
+       b2BodyDef def;
+       def.angularVelocity = NaN;
+       BareWorld().world->CreateBody(&def);
+     },
+     [](Sandbox& s) {
+       s.expectRefused(
+           "PhysicsPolygon :: setup : - angular velocity must be finite and at most 100000 rad/s -",
+           [&] {
+             PhysicsPolygon triangle;
+             triangle.bodyDef.angularVelocity = NaN;
+             triangle.setup(s.world.getWorld(),
+                            std::vector<Vec2f>{{100, 100}, {150, 100}, {100, 150}});
+           });
+     }},
+    {"BodyAngularDampingIsValidAndNotNegative", "b2_body.cpp:37",
+     "b2IsValid(bd->angularDamping) && bd->angularDamping >= 0.0f",
+     [] {
+       b2BodyDef def;
+       def.angularDamping = -1;
+       BareWorld().world->CreateBody(&def);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsCircle :: setup : - rotation friction must be from 0 to 10000 -",
+                       [&] {
+                         PhysicsCircle circle;
+                         circle.setRotationFriction(-1);
+                         circle.setup(s.world.getWorld(), 100, 100, 20);
+                       });
+     }},
+    {"BodyLinearDampingIsValidAndNotNegative", "b2_body.cpp:38",
+     "b2IsValid(bd->linearDamping) && bd->linearDamping >= 0.0f",
+     [] {
+       b2BodyDef def;
+       def.linearDamping = NaN;
+       BareWorld().world->CreateBody(&def);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsEdge :: setup : - linear damping must be from 0 to 10000 -", [&] {
+         PhysicsEdge edge;
+         edge.bodyDef.linearDamping = NaN;
+         edge.setup(s.world.getWorld(), std::vector<Vec2f>{{100, 100}, {200, 150}});
+       });
+     }},
+};
+
+// Making, moving and destroying inside a step: from a contact event. Destroying is deferred to
+// the step's end rather than refused.
+const Reachable INSIDE_A_STEP[] = {
+    {"CreateBodyWhileUnlocked", "b2_world.cpp:117", "IsLocked() == false",
+     [] {
+       BareWorld bare;
+       bare.insideContact([&] { bare.circle({5, 5}, 1); });
+     },
+     [](Sandbox& s) {
+       s.insideContact([&] {
+         s.expectRefused("PhysicsCircle :: setup : - world is stepping -", [&] {
+           PhysicsCircle circle;
+           circle.setPhysics(1, 0, 0);
+           circle.setup(s.world.getWorld(), 100, 100, 10);
+         });
+       });
+     }},
+    {"CreateFixtureWhileUnlocked", "b2_body.cpp:167", "m_world->IsLocked() == false",
+     [] {
+       BareWorld bare;
+       bare.insideContact([&] {
+         b2EdgeShape wall;
+         wall.SetTwoSided({-100, 0}, {-100, 10});
+         bare.floor->CreateFixture(&wall, 0);
+       });
+     },
+     [](Sandbox& s) {
+       s.insideContact([&] {
+         s.expectRefused("PhysicsWorld :: createBounds : - world is stepping -",
+                         [&] { s.world.createBounds(0, 0, 100, 100); });
+       });
+     }},
+    {"SetTransformWhileUnlocked", "b2_body.cpp:417", "m_world->IsLocked() == false",
+     [] {
+       BareWorld bare;
+       b2Body* other = bare.circle({5, 0}, 1);
+       bare.insideContact([&] { other->SetTransform({0, 0}, 0); });
+     },
+     [](Sandbox& s) {
+       s.insideContact([&] {
+         s.expectRefused("PhysicsShape :: setPosition : - world is stepping -",
+                         [&] { s.bob.setPosition(100, 100); });
+       });
+     }},
+    {"CreateJointWhileUnlocked", "b2_world.cpp:222", "IsLocked() == false",
+     [] {
+       BareWorld bare;
+       b2Body* other = bare.circle({5, 0}, 1);
+       bare.insideContact([&] {
+         b2RevoluteJointDef pin;
+         pin.Initialize(bare.floor, other, {5, 0});
+         bare.world->CreateJoint(&pin);
+       });
+     },
+     [](Sandbox& s) {
+       s.insideContact([&] {
+         s.expectRefused("PhysicsJoint :: setupRevolute : - world is stepping -", [&] {
+           PhysicsJoint().setupRevolute(s.world.getWorld(), s.world.ground(), s.ball, {500, 700});
+         });
+         // A drag holds with a joint too.
+         PhysicsDrag drag;
+         s.expectRefused("PhysicsDrag :: grab : - world is stepping -", [&] {
+           drag.grab(s.world.getWorld(), {500, 750});
+         });
+       });
+     }},
+    {"DestroyBodyWhileUnlocked", "b2_world.cpp:142", "IsLocked() == false",
+     [] {
+       BareWorld bare;
+       b2Body* other = bare.circle({5, 0}, 1);
+       bare.insideContact([&] { bare.world->DestroyBody(other); });
+     },
+     [](Sandbox& s) {
+       const int bodies = bodyCount(s.world);
+       s.insideContact([&] {
+         s.expectDeferred([&] { s.bob.destroy(); });
+         EXPECT_EQ(s.bob.getBody(), nullptr) << "no copy has it from the call on";
+       });
+       // The bob goes when the step ends, and its rod with it.
+       EXPECT_EQ(bodyCount(s.world), bodies - 1);
+       EXPECT_EQ(s.world.getWorld()->GetJointCount(), 0);
+     }},
+    {"DestroyJointWhileUnlocked", "b2_world.cpp:282", "IsLocked() == false",
+     [] {
+       BareWorld bare;
+       b2RevoluteJointDef pin;
+       pin.Initialize(bare.circle({5, 0}, 1), bare.circle({7, 0}, 1), {6, 0});
+       b2Joint* joint = bare.world->CreateJoint(&pin);
+       bare.insideContact([&] { bare.world->DestroyJoint(joint); });
+     },
+     [](Sandbox& s) {
+       const int bodies = bodyCount(s.world);
+       s.insideContact([&] {
+         s.expectDeferred([&] { s.rod.destroy(); });
+         EXPECT_FALSE(s.rod.isJoint()) << "no copy has it from the call on";
+       });
+       EXPECT_EQ(s.world.getWorld()->GetJointCount(), 0);
+       EXPECT_EQ(bodyCount(s.world), bodies);
+     }},
+    // Freeing the world from inside its step frees the step's own scratch memory under it.
+    // Box2D asserts when that memory is in use: in a contact begun by continuous collision.
+    {"StackAllocatorEmptyWhenFreed", "b2_stack_allocator.cpp:36", "m_index == 0",
+     [] {
+       BareWorld bare;
+       bare.circle({0, 0}, 0.5f)->SetLinearVelocity({0, 1000});
+       bare.inside = [&] { bare.world.reset(); };
+       for (int i = 0; i < 30 && bare.world; ++i) bare.step();
+     },
+     [](Sandbox& s) {
+       s.insideContact([&] {
+         s.expectRefused("PhysicsWorld :: init : - world is stepping -", [&] { s.world.init(); });
+       });
+     }},
+};
+
+// The same body twice, and two ends of one joint on one body.
+const Reachable BODIES[] = {
+    {"BodyCountAboveZero", "b2_world.cpp:141", "m_bodyCount > 0",
+     [] {
+       b2World world(b2Vec2(0, 10));
+       const b2BodyDef def;
+       b2Body* body = world.CreateBody(&def);
+       world.DestroyBody(body);
+       world.DestroyBody(body);
+     },
+     [](Sandbox& s) {
+       PhysicsCircle copy = s.ball;
+       s.ball.destroy();
+       s.expectRefused("- body is not defined -", [&] { copy.destroy(); });
+     }},
+    {"JointBodiesDiffer", "b2_joint.cpp:227", "def->bodyA != def->bodyB",
+     [] {
+       BareWorld bare;
+       b2Body* body = bare.circle({0, 0}, 1);
+       b2DistanceJointDef rod;
+       rod.Initialize(body, body, {0, 0}, {1, 0});
+       bare.world->CreateJoint(&rod);
+     },
+     [](Sandbox& s) {
+       const PhysicsCircle same = s.ball;
+       s.expectRefused("PhysicsJoint :: setupDistance : - shapes are the same body -", [&] {
+         PhysicsJoint().setupDistance(s.world.getWorld(), s.ball, same, {500, 750}, {510, 750});
+       });
+     }},
+};
+
+// A body's mass: an area and a rotational inertia that are finite and above zero.
+const Reachable MASSES[] = {
+    {"InertiaAboveZeroWithAnInfiniteRadius", "b2_body.cpp:332", "m_I > 0.0f",
+     [] {
+       BareWorld().circle({0, 0}, INF);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsCircle :: setup : - radius " + SIZE + " -",
+                       [&] { dropCircle(s.world, 100, 100, INF); });
+     }},
+    {"InertiaAboveZeroWithAnInfiniteDensity", "b2_body.cpp:332", "m_I > 0.0f",
+     [] {
+       BareWorld().circle({0, 0}, pixelsToMetres(20), INF);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsCircle :: setup : - " + DENSITY + " -",
+                       [&] { dropCircle(s.world, 100, 100, 20, INF); });
+     }},
+    // Finite, but the mass overflows.
+    {"InertiaAboveZeroWithAHugeDensity", "b2_body.cpp:332", "m_I > 0.0f",
+     [] {
+       BareWorld().circle({0, 0}, pixelsToMetres(60), 1e38f);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsCircle :: setup : - " + DENSITY + " -",
+                       [&] { dropCircle(s.world, 100, 100, 60, 1e38f); });
+     }},
+    {"PolygonMassAreaAboveEpsilon", "b2_polygon_shape.cpp:422", "area > ",
+     [] {
+       BareWorld bare;
+       b2Body* body = bare.circle({0, 0}, 1);
+       b2PolygonShape speck;
+       speck.SetAsBox(pixelsToMetres(0.003f) / 2, pixelsToMetres(0.003f) / 2);
+       body->CreateFixture(&speck, 1);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsRect :: setup : - width " + SIZE + " -", [&] {
+         PhysicsRect speck;
+         speck.setPhysics(1, 0, 0);
+         speck.setup(s.world.getWorld(), 100, 100, 0.003f, 0.003f);
+       });
+     }},
+    // Continuous collision of a circle with the walls, on the first step.
+    {"TimeOfImpactTargetAboveTolerance", "b2_time_of_impact.cpp:283", "target > tolerance",
+     [] {
+       BareWorld bare;
+       bare.circle({0, 5}, NaN);
+       bare.step();
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsCircle :: setup : - radius " + SIZE + " -",
+                       [&] { dropCircle(s.world, 100, 100, NaN); });
+     }},
+};
+
+// Walls, polygons and chains: Box2D's own shape set-up, and a circle meeting walls.
+
+/// Box2D's polygon of the corners, in metres as the layer converts them.
+void boxTwoDPolygon(const std::vector<Vec2f>& cornersPx) {
+  const std::vector<b2Vec2> corners = metres(cornersPx);
+  b2PolygonShape().Set(corners.data(), static_cast<int32>(corners.size()));
+}
+
+/// Box2D's chain through the points, in metres as the layer converts them.
+void boxTwoDChain(const std::vector<Vec2f>& pointsPx, bool loop) {
+  const std::vector<b2Vec2> points = metres(pointsPx);
+  const auto count = static_cast<int32>(points.size());
+  b2ChainShape chain;
+  if (loop) {
+    chain.CreateLoop(points.data(), count);
+  } else {
+    chain.CreateChain(points.data(), count, points.front(), points.back());
+  }
+}
+
+/// The layer's dynamic polygon of the same corners, refused for `reason`.
+std::function<void(Sandbox&)> polygonRefused(std::vector<Vec2f> cornersPx, std::string reason) {
+  return [=](Sandbox& s) {
+    s.expectRefused("PhysicsPolygon :: setup : - " + reason + " -", [&] {
+      PhysicsPolygon polygon;
+      polygon.setPhysics(1, 0, 0);
+      polygon.setup(s.world.getWorld(), cornersPx);
+    });
+  };
+}
+
+/// The layer's edge through the same points, refused for `reason`.
+std::function<void(Sandbox&)> edgeRefused(std::vector<Vec2f> pointsPx, bool loop,
+                                          std::string reason) {
+  return [=](Sandbox& s) {
+    s.expectRefused("PhysicsEdge :: setup : - " + reason + " -",
+                    [&] { PhysicsEdge().setup(s.world.getWorld(), pointsPx, loop); });
+  };
+}
+
+std::vector<Vec2f> ninePoints() {
+  std::vector<Vec2f> points;
+  for (int i = 0; i < 9; ++i) {
+    const float angle = 0.7f * static_cast<float>(i);
+    points.push_back({30 * std::cos(angle), 30 * std::sin(angle)});
+  }
+  return points;
+}
+
+const std::vector<Vec2f> NINE = ninePoints();
+// 0.03 px (0.001 m) apart: Box2D welds points closer than half its slop into one.
+const std::vector<Vec2f> WELDED{{100, 100}, {100.03f, 100}, {130, 130}};
+const std::vector<Vec2f> WITH_AN_INFINITE_POINT{{0, 0}, {30, 0}, {INF, 30}};
+// Two infinite points leave an edge between them that is not a number.
+const std::vector<Vec2f> WITH_TWO_INFINITE_POINTS{{INF, 60}, {15, 30}, {INF, -30}, {30, 30}};
+const std::vector<Vec2f> IN_A_LINE{{100, 100}, {110, 100}, {120, 100}};
+// The third corner lies one float above the line through the other two, in metres too.
+const std::vector<Vec2f> SLIVER{{100, 100}, {110, 100}, {105, 100.00001f}};
+// 0.4 - 0.25 is exactly 0.15f, but in metres the two are no farther apart than the slop.
+const std::vector<Vec2f> SLOP_APART{{0.25f, 100}, {0.4f, 100}, {50, 100}};
+const std::vector<Vec2f> WITH_A_NAN_POINT{{100, 100}, {NaN, 100}, {200, 100}};
+const std::vector<Vec2f> LOOP_TOO_CLOSE{{100, 100}, {100.1f, 100}, {150, 150}};
+const std::vector<Vec2f> LOOP_CLOSING_TOO_CLOSE{{100, 100}, {200, 100}, {100.1f, 100}};
+
+const Reachable SHAPES[] = {
+    // Walls with a corner that is not a number, met by a circle. Walls of zero width do not
+    // reach it: Box2D meets a zero-length edge at its end point.
+    {"EdgeCircleDenominatorAboveZero", "b2_collide_edge.cpp:141", "den > 0.0f",
+     [] {
+       BareWorld bare;
+       const b2BodyDef atOrigin;
+       b2Body* walls = bare.world->CreateBody(&atOrigin);
+       // The edges of createBounds(NaN, 0, 1024, 768): right, left, top, bottom.
+       const float left = pixelsToMetres(NaN);
+       const float right = left + pixelsToMetres(1024);
+       const float bottom = pixelsToMetres(768);
+       const b2Vec2 sides[4][2] = {{{right, 0}, {right, bottom}},
+                                   {{left, 0}, {left, bottom}},
+                                   {{left, 0}, {right, 0}},
+                                   {{left, bottom}, {right, bottom}}};
+       b2EdgeShape edge;
+       for (const auto& side : sides) {
+         edge.SetTwoSided(side[0], side[1]);
+         walls->CreateFixture(&edge, 0);
+       }
+       bare.circle({5, 5}, 0.5f);
+       bare.step();
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsWorld :: createBounds : - corner " + POINT + " -",
+                       [&] { s.world.createBounds(NaN, 0, 1024, 768); });
+     }},
+    {"PolygonCountFromThreeToEight", "b2_polygon_shape.cpp:120", "3 <= count && count <= 8",
+     [] { boxTwoDPolygon(NINE); }, polygonRefused(NINE, "needs 3 to 8 points, not 9")},
+    {"PolygonWeldedToThreeVertices", "b2_polygon_shape.cpp:156", "false",
+     [] { boxTwoDPolygon(WELDED); },
+     polygonRefused(WELDED, "points 0 and 1 are too close together")},
+    {"PolygonHullBelowEightVertices", "b2_polygon_shape.cpp:183", "m < 8",
+     [] { boxTwoDPolygon(WITH_AN_INFINITE_POINT); },
+     polygonRefused(WITH_AN_INFINITE_POINT, "point " + POINT)},
+    {"PolygonHullOfThreeVertices", "b2_polygon_shape.cpp:222", "false",
+     [] { boxTwoDPolygon(IN_A_LINE); }, polygonRefused(IN_A_LINE, "points are not convex")},
+    {"PolygonEdgesLongerThanEpsilon", "b2_polygon_shape.cpp:241", "edge.LengthSquared() > ",
+     [] { boxTwoDPolygon(WITH_TWO_INFINITE_POINTS); },
+     polygonRefused(WITH_TWO_INFINITE_POINTS, "point " + POINT)},
+    {"PolygonAreaAboveEpsilon", "b2_polygon_shape.cpp:113", "area > ",
+     [] { boxTwoDPolygon(SLIVER); },
+     polygonRefused(SLIVER, "point 0 is too close to the line through its neighbours")},
+    {"ChainOfTwoVertices", "b2_chain_shape.cpp:71", "count >= 2",
+     [] {
+       boxTwoDChain({{100, 100}}, false);
+     },
+     edgeRefused({{100, 100}}, false, "needs at least 2 points, not 1")},
+    {"LoopOfThreeVertices", "b2_chain_shape.cpp:46", "count >= 3",
+     [] {
+       boxTwoDChain({{100, 100}, {200, 100}}, true);
+     },
+     edgeRefused({{100, 100}, {200, 100}}, true, "needs at least 3 points, not 2")},
+    {"ChainVerticesFartherApartThanTheSlop", "b2_chain_shape.cpp:75",
+     "b2DistanceSquared(vertices[i-1], vertices[i]) > ", [] { boxTwoDChain(SLOP_APART, false); },
+     edgeRefused(SLOP_APART, false, "points 0 and 1 are too close together")},
+    {"ChainVerticesFartherApartThanTheSlopNotNaN", "b2_chain_shape.cpp:75",
+     "b2DistanceSquared(vertices[i-1], vertices[i]) > ",
+     [] { boxTwoDChain(WITH_A_NAN_POINT, false); },
+     edgeRefused(WITH_A_NAN_POINT, false, "point " + POINT)},
+    // CreateLoop leaves out the segment back to the first point; the copy that CreateFixture
+    // makes, a chain through the closing point, checks it.
+    {"ChainVerticesFartherApartThanTheSlopClosingALoop", "b2_chain_shape.cpp:75",
+     "b2DistanceSquared(vertices[i-1], vertices[i]) > ",
+     [] {
+       b2ChainShape loop;
+       const std::vector<b2Vec2> points = metres(LOOP_CLOSING_TOO_CLOSE);
+       loop.CreateLoop(points.data(), static_cast<int32>(points.size()));
+       BareWorld().floor->CreateFixture(&loop, 0);
+     },
+     edgeRefused(LOOP_CLOSING_TOO_CLOSE, true, "points 0 and 2 are too close together")},
+    {"LoopVerticesFartherApartThanTheSlop", "b2_chain_shape.cpp:57", "b2DistanceSquared(v1, v2) > ",
+     [] { boxTwoDChain(LOOP_TOO_CLOSE, true); },
+     edgeRefused(LOOP_TOO_CLOSE, true, "points 0 and 1 are too close together")},
+};
+
+INSTANTIATE_TEST_SUITE_P(BodyDefinitions, Box2DAssertion, testing::ValuesIn(BODY_DEFINITIONS),
+                         ByName());
+INSTANTIATE_TEST_SUITE_P(InsideAStep, Box2DAssertion, testing::ValuesIn(INSIDE_A_STEP), ByName());
+INSTANTIATE_TEST_SUITE_P(Bodies, Box2DAssertion, testing::ValuesIn(BODIES), ByName());
+INSTANTIATE_TEST_SUITE_P(Masses, Box2DAssertion, testing::ValuesIn(MASSES), ByName());
+INSTANTIATE_TEST_SUITE_P(Shapes, Box2DAssertion, testing::ValuesIn(SHAPES), ByName());
+
+}  // namespace
