@@ -29,6 +29,7 @@
 #include "log_capture.h"
 #include "param_names.h"
 #include "physics_support.h"
+#include "world_snapshot.h"
 
 namespace {
 
@@ -106,39 +107,15 @@ class Sandbox {
   }
 
   /// What a request could change.
-  struct BodyState {
-    b2Vec2 position;
-    float angle;
-    b2Vec2 velocity;
-    float spin;
-    int fixtures;
-    friend bool operator==(const BodyState&, const BodyState&) = default;
-  };
   struct State {
-    std::vector<BodyState> bodies;
-    int joints;
+    WorldSnapshot snapshot;
     const b2World* world;
     const b2Body* walls;
     friend bool operator==(const State&, const State&) = default;
-    friend void PrintTo(const State& s, std::ostream* out) {
-      *out << s.bodies.size() << " bodies, " << s.joints << " joints";
-      for (const BodyState& b : s.bodies) {
-        *out << "; at (" << b.position.x << ", " << b.position.y << "), moving (" << b.velocity.x
-             << ", " << b.velocity.y << ")";
-      }
-    }
+    friend void PrintTo(const State& s, std::ostream* out) { PrintTo(s.snapshot, out); }
   };
 
-  State state() {
-    State s{{}, world.getWorld()->GetJointCount(), world.getWorld(), world.groundBody};
-    for (const b2Body* b = world.getWorld()->GetBodyList(); b != nullptr; b = b->GetNext()) {
-      int fixtures = 0;
-      for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) ++fixtures;
-      s.bodies.push_back({b->GetPosition(), b->GetAngle(), b->GetLinearVelocity(),
-                          b->GetAngularVelocity(), fixtures});
-    }
-    return s;
-  }
+  State state() { return {snapshotOf(*world.getWorld()), world.getWorld(), world.groundBody}; }
 
   /// `request` logs exactly `refusal`, at Error, and changes nothing.
   void expectRefused(const std::string& refusal, const std::function<void()>& request) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "ballpit/physics/physics_world.h"
 #include "log_capture.h"
 #include "physics_support.h"
+#include "world_snapshot.h"
 
 namespace {
 
@@ -28,22 +30,12 @@ using ::testing::ElementsAre;
 constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float INF = std::numeric_limits<float>::infinity();
 
-/// Everything a refused call could have changed in the world.
-struct BodyState {
-  b2Vec2 position;
-  float angle;
-  b2Vec2 velocity;
-  float spin;
-  bool awake;
-  friend bool operator==(const BodyState&, const BodyState&) = default;
-};
-
+/// Everything a refused call could have changed.
 struct WorldState {
-  std::vector<BodyState> bodies;
-  int joints;
-  b2Vec2 gravity;
+  WorldSnapshot snapshot;
   float fps;
   friend bool operator==(const WorldState&, const WorldState&) = default;
+  friend void PrintTo(const WorldState& s, std::ostream* out) { PrintTo(s.snapshot, out); }
 };
 
 /// The sandbox's world with a moving ball on a spring to the ground and a drag holding it.
@@ -57,14 +49,7 @@ class Scene {
     drag.grab(world.getWorld(), {300, 300});
   }
 
-  WorldState state() {
-    WorldState s{{}, world.getWorld()->GetJointCount(), world.getWorld()->GetGravity(), world.fps};
-    for (const b2Body* b = world.getWorld()->GetBodyList(); b != nullptr; b = b->GetNext()) {
-      s.bodies.push_back({b->GetPosition(), b->GetAngle(), b->GetLinearVelocity(),
-                          b->GetAngularVelocity(), b->IsAwake()});
-    }
-    return s;
-  }
+  WorldState state() { return {snapshotOf(*world.getWorld()), world.fps}; }
 
   PhysicsWorld world;
   PhysicsCircle ball;

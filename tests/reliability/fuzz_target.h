@@ -12,5 +12,6 @@ void printFuzzCounts();
 
 }  // namespace reliability
 
+// Defined once, in fuzz_initialize.cpp, for every target: the counts are printed at exit.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);

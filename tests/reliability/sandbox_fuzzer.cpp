@@ -31,11 +31,6 @@ void printFuzzCounts() {
 
 }  // namespace reliability
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit(reliability::printFuzzCounts);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace reliability;
   const auto events = decodeEvents({data, size});
