@@ -23,8 +23,7 @@ class ChainBridge : public platform::BaseApp {
     // Two static posts, their tops level with the deck.
     for (const float x : {LEFT_PX, RIGHT_PX}) {
       PhysicsRect post;
-      post.setup(world.getWorld(), x, DECK_Y_PX + POST_HEIGHT_PX / 2, POST_WIDTH_PX,
-                 POST_HEIGHT_PX);
+      post.setup(world, x, DECK_Y_PX + POST_HEIGHT_PX / 2, POST_WIDTH_PX, POST_HEIGHT_PX);
       post.color = platform::Color(110, 110, 130);
       posts.push_back(post);
     }
@@ -36,8 +35,8 @@ class ChainBridge : public platform::BaseApp {
     for (int i = 0; i < PLANKS; ++i) {
       PhysicsRect plank;
       plank.setPhysics(2, 0.1f, 0.8f);
-      plank.setup(world.getWorld(), start + (static_cast<float>(i) + 0.5f) * plankPx, DECK_Y_PX,
-                  plankPx, PLANK_HEIGHT_PX);
+      plank.setup(world, start + (static_cast<float>(i) + 0.5f) * plankPx, DECK_Y_PX, plankPx,
+                  PLANK_HEIGHT_PX);
       plank.color = platform::Color(190, 140, 80);
       planks.push_back(plank);
       pin(*before, planks.back(), start + static_cast<float>(i) * plankPx);
@@ -73,7 +72,7 @@ class ChainBridge : public platform::BaseApp {
  private:
   void pin(const PhysicsShape& a, const PhysicsShape& b, float xPx) {
     PhysicsJoint joint;
-    joint.setupRevolute(world.getWorld(), a, b, {xPx, DECK_Y_PX});
+    joint.setupRevolute(world, a, b, {xPx, DECK_Y_PX});
     pins.push_back(joint);
   }
 

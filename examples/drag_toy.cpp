@@ -23,14 +23,14 @@ class DragToy : public platform::BaseApp {
     world.createBounds(0, 0, 1024, 768);
     const std::vector<platform::Vec2f> valley{{0, 560}, {300, 700}, {724, 700}, {1024, 560}};
     floor.setPhysics(0, 0, 0.7f);
-    floor.setup(world.getWorld(), valley);
+    floor.setup(world, valley);
     floor.color = platform::Color(160, 160, 160);
 
     for (int i = 0; i < 4; ++i) {
       const float x = 200 + 200 * static_cast<float>(i);
       PhysicsRect box;
       box.setPhysics(1 + static_cast<float>(i), 0.2f, 0.6f);
-      box.setup(world.getWorld(), x, 200, 60, 40);
+      box.setup(world, x, 200, 60, 40);
       box.color = platform::Color(240, 150, 40);
       boxes.push_back(box);
 
@@ -38,7 +38,7 @@ class DragToy : public platform::BaseApp {
           {x, 60}, {x + 35, 85}, {x + 22, 125}, {x - 22, 125}, {x - 35, 85}};
       PhysicsPolygon polygon;
       polygon.setPhysics(1, 0.2f, 0.6f);
-      polygon.setup(world.getWorld(), gem);
+      polygon.setup(world, gem);
       polygon.color = platform::Color(200, 60, 200);
       polygons.push_back(polygon);
 
@@ -62,7 +62,7 @@ class DragToy : public platform::BaseApp {
                                20, 30);
   }
 
-  void mousePressed(int x, int y, int) override { drag.grab(world.getWorld(), at(x, y)); }
+  void mousePressed(int x, int y, int) override { drag.grab(world, at(x, y)); }
   void mouseDragged(int x, int y, int) override { drag.moveTo(at(x, y)); }
   void mouseReleased(int, int, int) override { drag.release(); }
   using platform::BaseApp::mouseReleased;
@@ -74,9 +74,7 @@ class DragToy : public platform::BaseApp {
   }
 
  private:
-  static platform::Vec2f at(int x, int y) {
-    return {static_cast<float>(x), static_cast<float>(y)};
-  }
+  static platform::Vec2f at(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
   bool gravityOn = true;
   // The world goes last: every shape's body and the drag's joint belong to it.

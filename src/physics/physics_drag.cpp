@@ -2,6 +2,7 @@
 #include "ballpit/physics/physics_drag.h"
 
 #include "ballpit/physics/physics_limits.h"
+#include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/log.h"
 #include "value_checks.h"
@@ -38,7 +39,7 @@ class DynamicBodyAt : public b2QueryCallback {
 
 PhysicsDrag::~PhysicsDrag() { release(); }
 
-bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
+bool PhysicsDrag::grab(PhysicsWorld& physics, Vec2f pointPx) {
   const Caller caller{"PhysicsDrag", "grab"};
   const b2Vec2 point = pixelsToMetres(pointPx);
   // The settings are plain fields, so they are checked where they are used. A grab refused
@@ -51,16 +52,8 @@ bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
     return false;
   }
   release();
-  if (world == nullptr) {
-    logRefusal(caller, "must have a valid world", LogLevel::Notice);
-    return false;
-  }
-  PhysicsJointTracker* tracker = PhysicsJointTracker::of(world);
-  if (tracker == nullptr) {
-    logRefusal(caller, "world is not a PhysicsWorld's");
-    return false;
-  }
-  if (!isWorldOpen(caller, *world)) return false;
+  b2World* world = initialisedWorld(caller, physics);
+  if (world == nullptr || !isWorldOpen(caller, *world)) return false;
 
   DynamicBodyAt query(point);
   b2AABB box;
@@ -72,12 +65,12 @@ bool PhysicsDrag::grab(b2World* world, Vec2f pointPx) {
   wakeIfAsleep(body);
 
   b2MouseJointDef def;
-  def.bodyA = tracker->ground();
+  def.bodyA = physics.joints.ground();
   def.bodyB = body;
   def.target = point;
   def.maxForce = maxAcceleration * body->GetMass();
   b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, body);
-  joint_.make(*tracker, def);
+  joint_.make(physics.joints, def);
   return joint_.isJoint();
 }
 

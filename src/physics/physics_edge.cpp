@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ballpit/physics/physics_limits.h"
+#include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
@@ -34,11 +35,9 @@ void makeChain(b2ChainShape& chain, std::span<const b2Vec2> vertices, bool loop)
 
 }  // namespace
 
-void PhysicsEdge::setup(b2World* world, std::span<const Vec2f> pointsPx, bool loop) {
-  if (world == nullptr) {
-    platform::log(platform::LogLevel::Notice, "PhysicsEdge :: setup : - must have a valid world -");
-    return;
-  }
+void PhysicsEdge::setup(PhysicsWorld& physics, std::span<const Vec2f> pointsPx, bool loop) {
+  b2World* world = initialisedWorld(SETUP, physics);
+  if (world == nullptr) return;
   const std::size_t n = pointsPx.size();
   const std::size_t fewest = loop ? 3 : 2;
   if (n < fewest) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ballpit/physics/physics_limits.h"
+#include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
@@ -42,36 +43,30 @@ b2DistanceJoint* liveDistanceJoint(const PhysicsJointLink* link, std::string_vie
   return static_cast<b2DistanceJoint*>(joint);
 }
 
-/// The tracker to join a's and b's bodies in `world` with, or null after logging why not.
-PhysicsJointTracker* trackerToJoin(b2World* world, const PhysicsShape& a, const PhysicsShape& b,
-                                   std::string_view operation) {
-  if (world == nullptr) {
-    logProblem(LogLevel::Notice, operation, "must have a valid world");
-    return nullptr;
-  }
+/// Whether a's and b's bodies can be joined in `physics` now, after logging why not.
+bool canJoin(PhysicsWorld& physics, const PhysicsShape& a, const PhysicsShape& b,
+             std::string_view operation) {
+  const Caller caller{"PhysicsJoint", operation};
+  b2World* world = initialisedWorld(caller, physics);
+  if (world == nullptr) return false;
   // First, as the reason a shape may have no body yet (the ground, inside a step).
-  if (!isWorldOpen({"PhysicsJoint", operation}, *world)) return nullptr;
+  if (!isWorldOpen(caller, *world)) return false;
   b2Body* bodyA = a.getBody();
   b2Body* bodyB = b.getBody();
   if (bodyA == nullptr || bodyB == nullptr) {
     logProblem(LogLevel::Error, operation, "body is not defined");
-    return nullptr;
-  }
-  PhysicsJointTracker* tracker = PhysicsJointTracker::of(world);
-  if (tracker == nullptr) {
-    logProblem(LogLevel::Error, operation, "world is not a PhysicsWorld's");
-    return nullptr;
+    return false;
   }
   if (bodyA->GetWorld() != world || bodyB->GetWorld() != world) {
     logProblem(LogLevel::Error, operation, "shapes are in another world");
-    return nullptr;
+    return false;
   }
   // Box2D would list the joint twice on the one body, and free it twice with the body.
   if (bodyA == bodyB) {
     logProblem(LogLevel::Error, operation, "shapes are the same body");
-    return nullptr;
+    return false;
   }
-  return tracker;
+  return true;
 }
 
 /// A spring's settings: a frequency and a damping ratio within their ranges.
@@ -82,12 +77,11 @@ bool isWorkableSpring(const Caller& caller, float frequencyHz, float dampingRati
 
 }  // namespace
 
-void PhysicsJoint::setupDistance(b2World* world, const PhysicsShape& a, const PhysicsShape& b,
+void PhysicsJoint::setupDistance(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
                                  Vec2f anchorAPx, Vec2f anchorBPx, float frequencyHz,
                                  float dampingRatio) {
   const Caller caller{"PhysicsJoint", "setupDistance"};
-  PhysicsJointTracker* tracker = trackerToJoin(world, a, b, caller.operation);
-  if (tracker == nullptr) return;
+  if (!canJoin(world, a, b, caller.operation)) return;
   const b2Vec2 anchorA = pixelsToMetres(anchorAPx);
   const b2Vec2 anchorB = pixelsToMetres(anchorBPx);
   if (!isWorkablePoint(caller, anchorA, "anchor") || !isWorkablePoint(caller, anchorB, "anchor") ||
@@ -104,19 +98,18 @@ void PhysicsJoint::setupDistance(b2World* world, const PhysicsShape& a, const Ph
     def.maxLength = unlimited.maxLength;
     b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
   }
-  make(*tracker, def);
+  make(world.joints, def);
 }
 
-void PhysicsJoint::setupRevolute(b2World* world, const PhysicsShape& a, const PhysicsShape& b,
+void PhysicsJoint::setupRevolute(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
                                  Vec2f anchorPx) {
   const Caller caller{"PhysicsJoint", "setupRevolute"};
-  PhysicsJointTracker* tracker = trackerToJoin(world, a, b, caller.operation);
-  if (tracker == nullptr) return;
+  if (!canJoin(world, a, b, caller.operation)) return;
   const b2Vec2 anchor = pixelsToMetres(anchorPx);
   if (!isWorkablePoint(caller, anchor, "anchor")) return;
   b2RevoluteJointDef def;
   def.Initialize(a.getBody(), b.getBody(), anchor);
-  make(*tracker, def);
+  make(world.joints, def);
 }
 
 void PhysicsJoint::make(PhysicsJointTracker& tracker, const b2JointDef& def) {

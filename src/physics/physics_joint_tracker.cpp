@@ -3,15 +3,8 @@
 
 #include <algorithm>
 
+#include "ballpit/physics/physics_world.h"
 #include "links.h"
-
-namespace {
-
-/// The first of the attached trackers, which list the others through nextAttached_. A plain
-/// pointer, so that it is still there when a world in static storage goes.
-constinit PhysicsJointTracker* firstAttached = nullptr;
-
-}  // namespace
 
 PhysicsBodyLink::~PhysicsBodyLink() {
   if (tracker != nullptr) tracker->forget(*this);
@@ -24,8 +17,6 @@ void PhysicsJointTracker::attach(b2World* world) {
   if (world == nullptr) return;
   world_ = world;
   world_->SetDestructionListener(this);
-  nextAttached_ = firstAttached;
-  firstAttached = this;
 }
 
 void PhysicsJointTracker::detach() {
@@ -34,13 +25,6 @@ void PhysicsJointTracker::detach() {
   deferredJoints_.clear();
   deferredBodies_.clear();
   world_ = nullptr;
-  for (PhysicsJointTracker** at = &firstAttached; *at != nullptr; at = &(*at)->nextAttached_) {
-    if (*at == this) {
-      *at = nextAttached_;
-      break;
-    }
-  }
-  nextAttached_ = nullptr;
 }
 
 void PhysicsJointTracker::letGoOfAll() {
@@ -60,10 +44,11 @@ void PhysicsJointTracker::letGoOfAll() {
 
 PhysicsJointTracker* PhysicsJointTracker::of(const b2World* world) {
   if (world == nullptr) return nullptr;
-  for (PhysicsJointTracker* t = firstAttached; t != nullptr; t = t->nextAttached_) {
-    if (t->world_ == world) return t;
-  }
-  return nullptr;
+  // Box2D keeps no way back from a world to its destruction listener, but every PhysicsWorld
+  // is its own world's contact listener.
+  auto* owner = dynamic_cast<PhysicsWorld*>(world->GetContactManager().m_contactListener);
+  if (owner == nullptr || owner->joints.world_ != world) return nullptr;
+  return &owner->joints;
 }
 
 std::shared_ptr<PhysicsBodyLink> PhysicsJointTracker::groundLink() {

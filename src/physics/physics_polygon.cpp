@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ballpit/physics/physics_limits.h"
+#include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/log.h"
 #include "value_checks.h"
@@ -81,12 +82,9 @@ Vec2f centroid(std::span<const Vec2f> points) {
 
 }  // namespace
 
-void PhysicsPolygon::setup(b2World* world, std::span<const Vec2f> pointsPx) {
-  if (world == nullptr) {
-    platform::log(platform::LogLevel::Notice,
-                  "PhysicsPolygon :: setup : - must have a valid world -");
-    return;
-  }
+void PhysicsPolygon::setup(PhysicsWorld& physics, std::span<const Vec2f> pointsPx) {
+  b2World* world = initialisedWorld(SETUP, physics);
+  if (world == nullptr) return;
   const std::size_t n = pointsPx.size();
   if (n < 3 || n > b2_maxPolygonVertices) {
     refuse("needs 3 to " + std::to_string(b2_maxPolygonVertices) + " points, not " +

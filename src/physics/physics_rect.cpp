@@ -3,16 +3,15 @@
 
 #include <array>
 
+#include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
-#include "ballpit/platform/log.h"
 #include "value_checks.h"
 
-void PhysicsRect::setup(b2World* world, float xPx, float yPx, float widthPx, float heightPx) {
-  if (world == nullptr) {
-    platform::log(platform::LogLevel::Notice, "PhysicsRect :: setup : - must have a valid world -");
-    return;
-  }
+void PhysicsRect::setup(PhysicsWorld& physics, float xPx, float yPx, float widthPx,
+                        float heightPx) {
   const Caller caller{"PhysicsRect", "setup"};
+  b2World* world = initialisedWorld(caller, physics);
+  if (world == nullptr) return;
   const float widthM = pixelsToMetres(widthPx);
   const float heightM = pixelsToMetres(heightPx);
   if (!isWorkableSize(caller, widthM, "width") || !isWorkableSize(caller, heightM, "height")) {

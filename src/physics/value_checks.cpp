@@ -7,6 +7,7 @@
 
 #include "ballpit/physics/physics_joint_tracker.h"
 #include "ballpit/physics/physics_limits.h"
+#include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 
 namespace {
@@ -169,6 +170,12 @@ bool isWorkableMaterial(const Caller& caller, const b2FixtureDef& def) {
   return isWorkableDensity(caller, def.density) &&
          isWorkableCoefficient(caller, def.friction, "friction", LARGEST_COEFFICIENT) &&
          isWorkableCoefficient(caller, def.restitution, "bounce", LARGEST_COEFFICIENT);
+}
+
+b2World* initialisedWorld(const Caller& caller, PhysicsWorld& world) {
+  b2World* b2 = world.getWorld();
+  if (b2 == nullptr) logRefusal(caller, "must have a valid world", platform::LogLevel::Notice);
+  return b2;
 }
 
 bool isWorldOpen(const Caller& caller, const b2World& world) {

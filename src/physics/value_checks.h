@@ -9,6 +9,8 @@
 
 #include "refusal.h"
 
+class PhysicsWorld;
+
 /// A position, anchor, point or target: finite, and within LARGEST_COORDINATE_M of the origin
 /// along each axis.
 bool isWorkablePoint(const Caller& caller, b2Vec2 pointM, std::string_view what);
@@ -43,6 +45,10 @@ bool isWorkableImpulse(const Caller& caller, const b2Body& body, b2Vec2 impulseN
 bool isWorkableBodyDef(const Caller& caller, const b2BodyDef& def);
 /// The material of a fixture definition: density, friction and restitution.
 bool isWorkableMaterial(const Caller& caller, const b2FixtureDef& def);
+
+/// The Box2D world of `world`, or null before its `init`, after logging
+/// "<Class> :: <operation> : - must have a valid world -" at Notice.
+b2World* initialisedWorld(const Caller& caller, PhysicsWorld& world);
 
 /// Whether `world` takes new bodies and joints now. Box2D refuses them while it steps
 /// ("- world is stepping -"); inside the contact events of a body that the layer is destroying

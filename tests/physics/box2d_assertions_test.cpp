@@ -103,7 +103,7 @@ class Sandbox {
     // Overlapping the floor by 2 px, so that the first update begins a contact.
     ball = dropCircle(world, 500, 750, 20);
     bob = dropCircle(world, 200, 300, 15);
-    rod.setupDistance(world.getWorld(), world.ground(), bob, {200, 200}, {200, 300});
+    rod.setupDistance(world, world.ground(), bob, {200, 200}, {200, 300});
   }
 
   /// What a request could change.
@@ -238,7 +238,7 @@ const Reachable BODY_DEFINITIONS[] = {
        s.expectRefused("PhysicsRect :: setup : - angle must be finite -", [&] {
          PhysicsRect box;
          box.bodyDef.angle = INF;
-         box.setup(s.world.getWorld(), 100, 100, 20, 20);
+         box.setup(s.world, 100, 100, 20, 20);
        });
      }},
     {"BodyAngularVelocityIsValid", "b2_body.cpp:36", "b2IsValid(bd->angularVelocity)",
@@ -253,8 +253,7 @@ const Reachable BODY_DEFINITIONS[] = {
            [&] {
              PhysicsPolygon triangle;
              triangle.bodyDef.angularVelocity = NaN;
-             triangle.setup(s.world.getWorld(),
-                            std::vector<Vec2f>{{100, 100}, {150, 100}, {100, 150}});
+             triangle.setup(s.world, std::vector<Vec2f>{{100, 100}, {150, 100}, {100, 150}});
            });
      }},
     {"BodyAngularDampingIsValidAndNotNegative", "b2_body.cpp:37",
@@ -283,7 +282,7 @@ const Reachable BODY_DEFINITIONS[] = {
        s.expectRefused("PhysicsEdge :: setup : - linear damping must be from 0 to 10000 -", [&] {
          PhysicsEdge edge;
          edge.bodyDef.linearDamping = NaN;
-         edge.setup(s.world.getWorld(), std::vector<Vec2f>{{100, 100}, {200, 150}});
+         edge.setup(s.world, std::vector<Vec2f>{{100, 100}, {200, 150}});
        });
      }},
 };
@@ -345,12 +344,12 @@ const Reachable INSIDE_A_STEP[] = {
      [](Sandbox& s) {
        s.insideContact([&] {
          s.expectRefused("PhysicsJoint :: setupRevolute : - world is stepping -", [&] {
-           PhysicsJoint().setupRevolute(s.world.getWorld(), s.world.ground(), s.ball, {500, 700});
+           PhysicsJoint().setupRevolute(s.world, s.world.ground(), s.ball, {500, 700});
          });
          // A drag holds with a joint too.
          PhysicsDrag drag;
          s.expectRefused("PhysicsDrag :: grab : - world is stepping -", [&] {
-           drag.grab(s.world.getWorld(), {500, 750});
+           drag.grab(s.world, {500, 750});
          });
        });
      }},
@@ -429,7 +428,7 @@ const Reachable BODIES[] = {
      [](Sandbox& s) {
        const PhysicsCircle same = s.ball;
        s.expectRefused("PhysicsJoint :: setupDistance : - shapes are the same body -", [&] {
-         PhysicsJoint().setupDistance(s.world.getWorld(), s.ball, same, {500, 750}, {510, 750});
+         PhysicsJoint().setupDistance(s.world, s.ball, same, {500, 750}, {510, 750});
        });
      }},
 };
@@ -473,7 +472,7 @@ const Reachable MASSES[] = {
        s.expectRefused("PhysicsRect :: setup : - width " + SIZE + " -", [&] {
          PhysicsRect speck;
          speck.setPhysics(1, 0, 0);
-         speck.setup(s.world.getWorld(), 100, 100, 0.003f, 0.003f);
+         speck.setup(s.world, 100, 100, 0.003f, 0.003f);
        });
      }},
     // Continuous collision of a circle with the walls, on the first step.
@@ -515,7 +514,7 @@ std::function<void(Sandbox&)> polygonRefused(std::vector<Vec2f> cornersPx, std::
     s.expectRefused("PhysicsPolygon :: setup : - " + reason + " -", [&] {
       PhysicsPolygon polygon;
       polygon.setPhysics(1, 0, 0);
-      polygon.setup(s.world.getWorld(), cornersPx);
+      polygon.setup(s.world, cornersPx);
     });
   };
 }
@@ -525,7 +524,7 @@ std::function<void(Sandbox&)> edgeRefused(std::vector<Vec2f> pointsPx, bool loop
                                           std::string reason) {
   return [=](Sandbox& s) {
     s.expectRefused("PhysicsEdge :: setup : - " + reason + " -",
-                    [&] { PhysicsEdge().setup(s.world.getWorld(), pointsPx, loop); });
+                    [&] { PhysicsEdge().setup(s.world, pointsPx, loop); });
   };
 }
 

@@ -75,9 +75,9 @@ TEST_F(ContactEventCalls, MakingAndMovingInsideAStepAreRefusedWithAnError) {
   onFirstContact([&] {
     made.setPhysics(1, 0, 0);
     made.setup(world.getWorld(), 100, 100, 10);
-    joint.setupRevolute(world.getWorld(), block, ball, {500, 640});
-    joint.setupRevolute(world.getWorld(), world.ground(), ball, {500, 640});
-    drag.grab(world.getWorld(), {500, 500});
+    joint.setupRevolute(world, block, ball, {500, 640});
+    joint.setupRevolute(world, world.ground(), ball, {500, 640});
+    drag.grab(world, {500, 500});
     ball.setPosition(100, 100);
     world.createBounds(0, 0, 100, 100);
     world.ground();
@@ -144,7 +144,7 @@ TEST_F(ContactEventCalls, TheGroundCannotBeDestroyed) {
   // A pin to the ground holds a circle made after the attempts, not that circle to itself.
   const PhysicsCircle hung = dropCircle(world, 300, 300, 20);
   PhysicsJoint pin;
-  pin.setupRevolute(world.getWorld(), world.ground(), hung, {300, 280});
+  pin.setupRevolute(world, world.ground(), hung, {300, 280});
   stepSeconds(world, 2);
   EXPECT_NEAR(distance(pin.getAnchorA(), pin.getAnchorB()), 0, 0.5f);
   EXPECT_NEAR(hung.getPosition().x, 300, 1);

@@ -9,19 +9,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "draw_support.h"
-#include "log_capture.h"
 #include "ballpit/physics/physics_world.h"
-#include "physics_support.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/random.h"
+#include "draw_support.h"
+#include "log_capture.h"
+#include "physics_support.h"
 
 namespace {
 
 using namespace testsupport;
-using ::testing::ElementsAre;
 using platform::Color;
 using platform::Vec2f;
+using ::testing::ElementsAre;
 
 class PhysicsCircleTest : public ::testing::Test {
  protected:

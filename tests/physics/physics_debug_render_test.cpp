@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "draw_support.h"
 #include "ballpit/physics/physics_world.h"
-#include "physics_support.h"
 #include "ballpit/platform/graphics.h"
+#include "draw_support.h"
+#include "physics_support.h"
 
 namespace {
 

@@ -57,7 +57,7 @@ TEST_F(PhysicsDragTest, GrabHoldsOnlyADynamicBodyWhoseShapeHoldsThePoint) {
     SCOPED_TRACE(c.name);
     PhysicsDrag drag;
     LogCapture log(LogLevel::Verbose);
-    EXPECT_EQ(drag.grab(world.getWorld(), c.point), c.held != nullptr);
+    EXPECT_EQ(drag.grab(world, c.point), c.held != nullptr);
     EXPECT_EQ(drag.isGrabbing(), c.held != nullptr);
     EXPECT_EQ(drag.getBody(), c.held);
     EXPECT_EQ(jointCount(), c.held != nullptr ? 1 : 0);
@@ -71,7 +71,7 @@ TEST_F(PhysicsDragTest, GrabWakesASleepingBody) {
   const PhysicsCircle ball = dropCircle(world, 300, 300, 30);
   ball.body->SetAwake(false);
   PhysicsDrag drag;
-  ASSERT_TRUE(drag.grab(world.getWorld(), {310, 300}));
+  ASSERT_TRUE(drag.grab(world, {310, 300}));
   EXPECT_TRUE(ball.body->IsAwake());
 }
 
@@ -83,7 +83,7 @@ TEST_F(PhysicsDragTest, TheHeldBodyFollowsTheTargetAsFastLightOrHeavy) {
     SCOPED_TRACE(density);
     PhysicsCircle ball = dropCircle(world, 300, 400, 25, density);
     PhysicsDrag drag;
-    ASSERT_TRUE(drag.grab(world.getWorld(), {300, 400}));
+    ASSERT_TRUE(drag.grab(world, {300, 400}));
     drag.moveTo({500, 400});
     int arrival = -1;
     for (int step = 1; step <= 30; ++step) {
@@ -103,7 +103,7 @@ TEST_F(PhysicsDragTest, TheHeldBodyFollowsTheTargetAsFastLightOrHeavy) {
 TEST_F(PhysicsDragTest, ReleaseLetsTheBodyFall) {
   const PhysicsCircle ball = dropCircle(world, 300, 600, 25);
   PhysicsDrag drag;
-  ASSERT_TRUE(drag.grab(world.getWorld(), {300, 600}));
+  ASSERT_TRUE(drag.grab(world, {300, 600}));
   drag.moveTo({300, 200});
   stepSeconds(world, 1);
   EXPECT_NEAR(ball.getPosition().y, 200, 3);
@@ -126,13 +126,13 @@ TEST_F(PhysicsDragTest, GrabbingAgainLetsGoOfTheFirstBody) {
   const PhysicsCircle first = dropCircle(world, 300, 300, 25);
   const PhysicsCircle second = dropCircle(world, 500, 300, 25);
   PhysicsDrag drag;
-  ASSERT_TRUE(drag.grab(world.getWorld(), {300, 300}));
-  ASSERT_TRUE(drag.grab(world.getWorld(), {500, 300}));
+  ASSERT_TRUE(drag.grab(world, {300, 300}));
+  ASSERT_TRUE(drag.grab(world, {500, 300}));
   EXPECT_EQ(drag.getBody(), second.body);
   EXPECT_EQ(jointCount(), 1);
   EXPECT_EQ(first.body->GetJointList(), nullptr);
   // A grab that misses lets go as well.
-  EXPECT_FALSE(drag.grab(world.getWorld(), {700, 300}));
+  EXPECT_FALSE(drag.grab(world, {700, 300}));
   EXPECT_EQ(jointCount(), 0);
 }
 
@@ -141,7 +141,7 @@ TEST_F(PhysicsDragTest, DestroyingTheHeldBodyLeavesNothingHeld) {
     SCOPED_TRACE(throughBoxTwoD ? "through Box2D" : "through the shape");
     PhysicsCircle ball = dropCircle(world, 300, 300, 25);
     PhysicsDrag drag;
-    ASSERT_TRUE(drag.grab(world.getWorld(), {300, 300}));
+    ASSERT_TRUE(drag.grab(world, {300, 300}));
     if (throughBoxTwoD) {
       world.getWorld()->DestroyBody(ball.body);
     } else {
@@ -157,7 +157,7 @@ TEST_F(PhysicsDragTest, DestroyingTheHeldBodyLeavesNothingHeld) {
     EXPECT_THAT(log.lines, IsEmpty());
     // The drag is as good as new.
     const PhysicsCircle next = dropCircle(world, 600, 300, 25);
-    EXPECT_TRUE(drag.grab(world.getWorld(), {600, 300}));
+    EXPECT_TRUE(drag.grab(world, {600, 300}));
     EXPECT_EQ(drag.getBody(), next.body);
   }
 }
@@ -166,7 +166,7 @@ TEST_F(PhysicsDragTest, ADestroyedDragLetsGo) {
   const PhysicsCircle ball = dropCircle(world, 300, 300, 25);
   {
     PhysicsDrag drag;
-    ASSERT_TRUE(drag.grab(world.getWorld(), {300, 300}));
+    ASSERT_TRUE(drag.grab(world, {300, 300}));
     ASSERT_EQ(jointCount(), 1);
   }
   EXPECT_EQ(jointCount(), 0);
@@ -181,7 +181,7 @@ TEST_F(PhysicsDragTest, AfterTheWorldHasGoneNothingIsHeld) {
     makeWorld(*own, 0, 10);
     dropCircle(*own, 300, 300, 25);
     auto drag = std::make_unique<PhysicsDrag>();
-    ASSERT_TRUE(drag->grab(own->getWorld(), {300, 300}));
+    ASSERT_TRUE(drag->grab(*own, {300, 300}));
     if (reinit) {
       own->init();
     } else {
@@ -197,25 +197,14 @@ TEST_F(PhysicsDragTest, AfterTheWorldHasGoneNothingIsHeld) {
   }
 }
 
-TEST_F(PhysicsDragTest, GrabWithoutAUsableWorldLogsAndHoldsNothing) {
-  dropCircle(world, 300, 300, 25);
-  b2World bare(b2Vec2(0, 10));
-  b2BodyDef def;
-  def.type = b2_dynamicBody;
-  def.position.Set(10, 10);
-  b2CircleShape disc;
-  disc.m_radius = 1;
-  bare.CreateBody(&def)->CreateFixture(&disc, 1);
-
+TEST_F(PhysicsDragTest, GrabInAWorldBeforeItsInitLogsAndHoldsNothing) {
+  PhysicsWorld before;
   PhysicsDrag drag;
   LogCapture log(LogLevel::Verbose);
-  EXPECT_FALSE(drag.grab(nullptr, {300, 300}));
-  EXPECT_FALSE(drag.grab(&bare, {300, 300}));
+  EXPECT_FALSE(drag.grab(before, {300, 300}));
   EXPECT_FALSE(drag.isGrabbing());
-  EXPECT_EQ(bare.GetJointCount(), 0);
   EXPECT_THAT(log.lines,
-              ElementsAre(noticeLine("PhysicsDrag :: grab : - must have a valid world -"),
-                          errorLine("PhysicsDrag :: grab : - world is not a PhysicsWorld's -")));
+              ElementsAre(noticeLine("PhysicsDrag :: grab : - must have a valid world -")));
 }
 
 TEST_F(PhysicsDragTest, GrabInsideAStepLogsAndHoldsNothing) {
@@ -226,7 +215,7 @@ TEST_F(PhysicsDragTest, GrabInsideAStepLogsAndHoldsNothing) {
   world.contactStartEvents.subscribe([&](const void*, PhysicsContactArgs&) {
     if (!lines.empty()) return;
     LogCapture log(LogLevel::Verbose);
-    grabbed = drag.grab(world.getWorld(), {300, 700});
+    grabbed = drag.grab(world, {300, 700});
     lines = log.lines;
   });
   stepSeconds(world, 2);

@@ -59,7 +59,7 @@ TEST_F(PhysicsJointTest, ARodKeepsItsLengthWithinOnePercentOverTenSecondsOfSwing
     const PhysicsCircle bob = dropCircle(world, 700, 100, 15, 1);
 
     PhysicsJoint rod;
-    rod.setupDistance(world.getWorld(), pivot, bob, {500, 100}, {700, 100});
+    rod.setupDistance(world, pivot, bob, {500, 100}, {700, 100});
     ASSERT_TRUE(rod.isJoint());
     EXPECT_NEAR(rod.getLength(), 200, 1e-3f);
 
@@ -99,8 +99,7 @@ TEST_F(PhysicsJointTest, ASpringStretchesUnderItsLoadAndOscillatesAboutItsBalanc
     SCOPED_TRACE(c.name);
     PhysicsCircle bob = dropCircle(world, 500, 250, 15, c.density);
     PhysicsJoint spring;
-    spring.setupDistance(world.getWorld(), world.ground(), bob, {500, 150}, {500, 250}, 0.5f,
-                         c.dampingRatio);
+    spring.setupDistance(world, world.ground(), bob, {500, 150}, {500, 250}, 0.5f, c.dampingRatio);
     ASSERT_TRUE(spring.isJoint());
     EXPECT_NEAR(spring.getLength(), 100, 1e-3f);
 
@@ -142,7 +141,7 @@ TEST_F(PhysicsJointTest, SetLengthIsWhatGetLengthReadsAndWhatTheBodiesSettleAt) 
     PhysicsCircle a = dropCircle(world, 300, 300, 10);
     PhysicsCircle b = dropCircle(world, 450, 300, 10);
     PhysicsJoint joint;
-    joint.setupDistance(world.getWorld(), a, b, {300, 300}, {450, 300}, c.frequencyHz, 1);
+    joint.setupDistance(world, a, b, {300, 300}, {450, 300}, c.frequencyHz, 1);
     EXPECT_NEAR(joint.getLength(), 150, 1e-3f);
     a.body->SetAwake(false);
     b.body->SetAwake(false);
@@ -164,9 +163,9 @@ TEST_F(PhysicsJointTest, APinKeepsItsBodiesTogetherAtTheAnchorWhileTheyMove) {
   const PhysicsCircle upper = dropCircle(world, 520, 200, 20);
   const PhysicsCircle lower = dropCircle(world, 560, 200, 20);
   PhysicsJoint top;
-  top.setupRevolute(world.getWorld(), world.ground(), upper, {500, 200});
+  top.setupRevolute(world, world.ground(), upper, {500, 200});
   PhysicsJoint middle;
-  middle.setupRevolute(world.getWorld(), upper, lower, {540, 200});
+  middle.setupRevolute(world, upper, lower, {540, 200});
   ASSERT_TRUE(top.isJoint());
   ASSERT_TRUE(middle.isJoint());
 
@@ -192,7 +191,7 @@ TEST_F(PhysicsJointTest, LengthsAreForDistanceJointsOnly) {
   const PhysicsCircle a = dropCircle(world, 300, 300, 10);
   const PhysicsCircle b = dropCircle(world, 340, 300, 10);
   PhysicsJoint pin;
-  pin.setupRevolute(world.getWorld(), a, b, {320, 300});
+  pin.setupRevolute(world, a, b, {320, 300});
   LogCapture log;
   EXPECT_EQ(pin.getLength(), 0.0f);
   pin.setLength(10);
@@ -244,7 +243,7 @@ TEST_F(PhysicsJointTest, DestroyingEitherBodyEndsTheJointOnEveryCopy) {
     PhysicsCircle a = dropCircle(world, 300, 300, 10);
     PhysicsCircle b = dropCircle(world, 400, 300, 10);
     PhysicsJoint joint;
-    joint.setupDistance(world.getWorld(), a, b, {300, 300}, {400, 300});
+    joint.setupDistance(world, a, b, {300, 300}, {400, 300});
     PhysicsJoint copy = joint;
     const PhysicsJoint copyOfCopy = copy;
     ASSERT_EQ(jointCount(), 1);
@@ -271,7 +270,7 @@ TEST_F(PhysicsJointTest, DestroyEndsTheJointOnEveryCopyAndLeavesTheBodies) {
   const PhysicsCircle a = dropCircle(world, 300, 300, 10);
   const PhysicsCircle b = dropCircle(world, 400, 300, 10);
   PhysicsJoint joint;
-  joint.setupRevolute(world.getWorld(), a, b, {350, 300});
+  joint.setupRevolute(world, a, b, {350, 300});
   PhysicsJoint copy = joint;
   copy.destroy();
   EXPECT_EQ(jointCount(), 0);
@@ -290,18 +289,16 @@ TEST_F(PhysicsJointTest, AfterTheWorldHasGoneEveryCopyReadsAsGone) {
     const PhysicsCircle a = dropCircle(*own, 300, 300, 10);
     const PhysicsCircle b = dropCircle(*own, 400, 300, 10);
     PhysicsJoint rod;
-    rod.setupDistance(own->getWorld(), a, b, {300, 300}, {400, 300});
+    rod.setupDistance(*own, a, b, {300, 300}, {400, 300});
     PhysicsJoint pin;
-    pin.setupRevolute(own->getWorld(), own->ground(), a, {300, 300});
+    pin.setupRevolute(*own, own->ground(), a, {300, 300});
     const std::vector<PhysicsJoint> copies{rod, pin};
     own->update();
 
-    const b2World* gone = own->getWorld();
     if (reinit) {
       own->init();
     } else {
       own.reset();
-      EXPECT_EQ(PhysicsJointTracker::of(gone), nullptr);
     }
     for (const PhysicsJoint& copy : copies) EXPECT_FALSE(copy.isJoint());
     expectEveryCallLogsThatTheJointHasGone(rod);
@@ -317,25 +314,23 @@ TEST_F(PhysicsJointTest, SetupWithoutWhatAJointNeedsLogsAndMakesNothing) {
   const PhysicsCircle a = dropCircle(world, 300, 300, 10);
   const PhysicsCircle b = dropCircle(world, 400, 300, 10);
   const PhysicsCircle noBody;
-  b2World bare(b2Vec2(0, 10));
+  PhysicsWorld before;
   PhysicsWorld other;
   makeWorld(other);
   const PhysicsCircle elsewhere = dropCircle(other, 400, 300, 10);
-  b2World* ours = world.getWorld();
+  PhysicsWorld* ours = &world;
 
   struct Case {
     const char* name;
-    b2World* world;
+    PhysicsWorld* world;
     const PhysicsShape* a;
     const PhysicsShape* b;
     LogLine line;
   };
   const Case cases[] = {
-      {"null world", nullptr, &a, &b, noticeLine("- must have a valid world -")},
+      {"a world before its init", &before, &a, &b, noticeLine("- must have a valid world -")},
       {"first shape without body", ours, &noBody, &b, errorLine("- body is not defined -")},
       {"second shape without body", ours, &a, &noBody, errorLine("- body is not defined -")},
-      {"a world no PhysicsWorld made", &bare, &a, &b,
-       errorLine("- world is not a PhysicsWorld's -")},
       {"a shape in another world", ours, &a, &elsewhere,
        errorLine("- shapes are in another world -")},
       {"one body twice", ours, &a, &a, errorLine("- shapes are the same body -")},
@@ -347,9 +342,9 @@ TEST_F(PhysicsJointTest, SetupWithoutWhatAJointNeedsLogsAndMakesNothing) {
       PhysicsJoint joint;
       LogCapture log(LogLevel::Verbose);
       if (distanceJoint) {
-        joint.setupDistance(c.world, *c.a, *c.b, {300, 300}, {400, 300});
+        joint.setupDistance(*c.world, *c.a, *c.b, {300, 300}, {400, 300});
       } else {
-        joint.setupRevolute(c.world, *c.a, *c.b, {350, 300});
+        joint.setupRevolute(*c.world, *c.a, *c.b, {350, 300});
       }
       LogLine expected = c.line;
       const std::string level = expected.level == LogLevel::Error ? "ERROR: " : "NOTICE: ";
@@ -360,7 +355,6 @@ TEST_F(PhysicsJointTest, SetupWithoutWhatAJointNeedsLogsAndMakesNothing) {
     }
   }
   EXPECT_EQ(jointCount(), 0);
-  EXPECT_EQ(bare.GetJointCount(), 0);
   EXPECT_EQ(other.getWorld()->GetJointCount(), 0);
 }
 
@@ -370,7 +364,7 @@ TEST_F(PhysicsJointTest, InsideAStepSetupIsRefusedAndDestroyWaitsForTheStepsEnd)
   const PhysicsCircle floor = dropCircle(world, 300, 400, 50, 0);
   const PhysicsCircle ball = dropCircle(world, 300, 330, 15);
   PhysicsJoint joint;
-  joint.setupDistance(world.getWorld(), world.ground(), ball, {100, 100}, {300, 330}, 0.1f);
+  joint.setupDistance(world, world.ground(), ball, {100, 100}, {300, 330}, 0.1f);
   const PhysicsJoint copy = joint;
   ASSERT_TRUE(copy.isJoint());
 
@@ -379,7 +373,7 @@ TEST_F(PhysicsJointTest, InsideAStepSetupIsRefusedAndDestroyWaitsForTheStepsEnd)
   world.contactStartEvents.subscribe([&](const void*, PhysicsContactArgs&) {
     if (jointsInTheStep >= 0) return;
     LogCapture log(LogLevel::Verbose);
-    joint.setupRevolute(world.getWorld(), floor, ball, {300, 350});
+    joint.setupRevolute(world, floor, ball, {300, 350});
     joint.destroy();
     EXPECT_FALSE(copy.isJoint());
     jointsInTheStep = jointCount();
@@ -398,9 +392,9 @@ TEST_F(PhysicsJointTest, ASecondSetupMakesASecondJointAndLeavesTheFirstToItsCopi
   const PhysicsCircle a = dropCircle(world, 300, 300, 10);
   const PhysicsCircle b = dropCircle(world, 400, 300, 10);
   PhysicsJoint joint;
-  joint.setupDistance(world.getWorld(), a, b, {300, 300}, {400, 300});
+  joint.setupDistance(world, a, b, {300, 300}, {400, 300});
   const PhysicsJoint first = joint;
-  joint.setupRevolute(world.getWorld(), a, b, {350, 300});
+  joint.setupRevolute(world, a, b, {350, 300});
   EXPECT_EQ(jointCount(), 2);
   ASSERT_TRUE(first.isJoint());
   EXPECT_NE(first.getJoint(), joint.getJoint());
@@ -433,7 +427,7 @@ TEST_F(PhysicsJointTest, AShapeJointedToTheGroundStillCollidesWithTheWalls) {
   world.createBounds(0, 0, 1024, 768);
   const PhysicsCircle ball = dropCircle(world, 500, 600, 20, 1, 0);
   PhysicsJoint spring;
-  spring.setupDistance(world.getWorld(), world.ground(), ball, {500, 900}, {500, 600}, 1, 1);
+  spring.setupDistance(world, world.ground(), ball, {500, 900}, {500, 600}, 1, 1);
   spring.setLength(1);
   stepSeconds(world, 3);
   EXPECT_NEAR(ball.getPosition().y, 768 - 20, 1.0f);
@@ -444,7 +438,7 @@ TEST_F(PhysicsJointTest, DrawIsTheCanvasLineBetweenTheAnchorsInTheJointsColour) 
   const PhysicsCircle post = dropCircle(world, 100, 200, 10, 0);
   const PhysicsCircle bob = dropCircle(world, 300, 260, 10, 0);
   PhysicsJoint rod;
-  rod.setupDistance(world.getWorld(), post, bob, {100.25f, 200}, {300, 260});
+  rod.setupDistance(world, post, bob, {100.25f, 200}, {300, 260});
   EXPECT_EQ(rod.color, Color(255, 255, 255, 255));
   rod.color = Color(10, 20, 30, 128);
 

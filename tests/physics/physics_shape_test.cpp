@@ -9,17 +9,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "log_capture.h"
 #include "ballpit/physics/physics_circle.h"
 #include "ballpit/physics/physics_world.h"
+#include "log_capture.h"
 #include "physics_support.h"
 
 namespace {
 
 using namespace testsupport;
+using platform::Vec2f;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using platform::Vec2f;
 
 constexpr float PI = platform::PI;
 
@@ -54,7 +54,11 @@ struct NoBodyCase {
 TEST(PhysicsShapeNoBodyTest, OperationsWithoutABodyLogExactlyTheirMessages) {
   const std::string noBody = "- body is not defined -";
   const NoBodyCase cases[] = {
-      {"getPosition", [](PhysicsShape& s) { EXPECT_EQ(s.getPosition(), (Vec2f{0, 0})); }, {}},
+      {"getPosition",
+       [](PhysicsShape& s) {
+         EXPECT_EQ(s.getPosition(), (Vec2f{0, 0}));
+       },
+       {}},
       {"getRotation", [](PhysicsShape& s) { EXPECT_EQ(s.getRotation(), 0.0f); }, {}},
       {"isBody", [](PhysicsShape& s) { EXPECT_FALSE(s.isBody()); }, {errorLine(noBody)}},
       {"isSleeping",
@@ -63,15 +67,35 @@ TEST(PhysicsShapeNoBodyTest, OperationsWithoutABodyLogExactlyTheirMessages) {
       {"destroy",
        [](PhysicsShape& s) { s.destroy(); },
        {errorLine(noBody), noticeLine("- must have a valid world -")}},
-      {"setPosition", [](PhysicsShape& s) { s.setPosition(300, 150); },
+      {"setPosition",
+       [](PhysicsShape& s) { s.setPosition(300, 150); },
        {noticeLine("- Body is NULL -")}},
-      {"setPositionVec", [](PhysicsShape& s) { s.setPosition(Vec2f{300, 150}); },
+      {"setPositionVec",
+       [](PhysicsShape& s) {
+         s.setPosition(Vec2f{300, 150});
+       },
        {noticeLine("- Body is NULL -")}},
-      {"setVelocity", [](PhysicsShape& s) { s.setVelocity(Vec2f{3, 4}); }, {}},
+      {"setVelocity",
+       [](PhysicsShape& s) {
+         s.setVelocity(Vec2f{3, 4});
+       },
+       {}},
       {"setDamping", [](PhysicsShape& s) { s.setDamping(0.5f); }, {}},
-      {"addForce", [](PhysicsShape& s) { s.addForce({10, 0}, 2); }, {}},
-      {"addImpulseForce", [](PhysicsShape& s) { s.addImpulseForce({30, 0}, {0, 0}); }, {}},
-      {"addRepulsionForce", [](PhysicsShape& s) { s.addRepulsionForce({0, 0}, 5, 1); }, {}},
+      {"addForce",
+       [](PhysicsShape& s) {
+         s.addForce({10, 0}, 2);
+       },
+       {}},
+      {"addImpulseForce",
+       [](PhysicsShape& s) {
+         s.addImpulseForce({30, 0}, {0, 0});
+       },
+       {}},
+      {"addRepulsionForce",
+       [](PhysicsShape& s) {
+         s.addRepulsionForce({0, 0}, 5, 1);
+       },
+       {}},
       {"setFilterData", [](PhysicsShape& s) { s.setFilterData(b2Filter()); }, {}},
   };
   for (const NoBodyCase& c : cases) {
@@ -293,9 +317,15 @@ TEST_F(PhysicsShapeTest, AddRepulsionForceComparesTheThresholdWithTheSquaredDist
 // them wakes a body they do not act on.
 TEST_F(PhysicsShapeTest, ForcesLeaveStaticAndKinematicBodiesAloneAndAsleep) {
   const std::function<void(PhysicsShape&)> pushes[] = {
-      [](PhysicsShape& s) { s.addForce({10, 0}, 2); },
-      [](PhysicsShape& s) { s.addImpulseForce({30, 0}, {10, 6}); },
-      [](PhysicsShape& s) { s.addRepulsionForce({240, 150}, 5, 3); },
+      [](PhysicsShape& s) {
+        s.addForce({10, 0}, 2);
+      },
+      [](PhysicsShape& s) {
+        s.addImpulseForce({30, 0}, {10, 6});
+      },
+      [](PhysicsShape& s) {
+        s.addRepulsionForce({240, 150}, 5, 3);
+      },
   };
   for (const b2BodyType type : {b2_staticBody, b2_kinematicBody}) {
     for (const auto& push : pushes) {
@@ -333,8 +363,14 @@ TEST_F(PhysicsShapeTest, OperationsOnAnAwakeBodyKeepItsSleepTimer) {
 
   const std::pair<const char*, std::function<void(PhysicsShape&)>> cases[] = {
       {"setPosition", [](PhysicsShape& s) { s.setPosition(300, 150); }},
-      {"addForce zero", [](PhysicsShape& s) { s.addForce({0, 0}, 1); }},
-      {"addRepulsionForce at origin", [](PhysicsShape& s) { s.addRepulsionForce({300, 150}, 1, 1); }},
+      {"addForce zero",
+       [](PhysicsShape& s) {
+         s.addForce({0, 0}, 1);
+       }},
+      {"addRepulsionForce at origin",
+       [](PhysicsShape& s) {
+         s.addRepulsionForce({300, 150}, 1, 1);
+       }},
       {"setVelocity zero", [](PhysicsShape& s) { s.setVelocity(0, 0); }},
       {"setDamping", [](PhysicsShape& s) { s.setDamping(0.5f); }},
       {"enableGravity", [](PhysicsShape& s) { s.enableGravity(true); }},

@@ -54,7 +54,7 @@ class Shapes : public testing::Test {
 TEST_F(Shapes, ABoxHasBoxTwoDsMassCentreAndInertiaAndIsStaticWithoutDensity) {
   PhysicsRect box;
   box.setPhysics(2.5f, 0.1f, 0.6f);
-  box.setup(world.getWorld(), 300, 150, 90, 30);
+  box.setup(world, 300, 150, 90, 30);
   ASSERT_NE(box.body, nullptr);
   EXPECT_EQ(box.body->GetType(), b2_dynamicBody);
   EXPECT_EQ(box.getPosition(), (Vec2f{300, 150}));
@@ -68,7 +68,7 @@ TEST_F(Shapes, ABoxHasBoxTwoDsMassCentreAndInertiaAndIsStaticWithoutDensity) {
   expectSameMass(box.body, bare.body);
 
   PhysicsRect wall;
-  wall.setup(world.getWorld(), 10, 10, 5, 5);
+  wall.setup(world, 10, 10, 5, 5);
   EXPECT_EQ(wall.body->GetType(), b2_staticBody);
 }
 
@@ -76,7 +76,7 @@ TEST_F(Shapes, APolygonSitsAtItsCentroidWithBoxTwoDsMassAndInertia) {
   const std::array<Vec2f, 5> corners{{{300, 90}, {390, 120}, {360, 210}, {270, 210}, {240, 120}}};
   PhysicsPolygon polygon;
   polygon.setPhysics(3, 0, 1);
-  polygon.setup(world.getWorld(), corners);
+  polygon.setup(world, corners);
   ASSERT_NE(polygon.body, nullptr);
 
   b2Vec2 metres[5];
@@ -105,7 +105,7 @@ TEST_P(BadPolygons, LogTheProblemAndMakeNoBody) {
   LogCapture log;
   PhysicsPolygon polygon;
   polygon.setPhysics(1, 0, 1);
-  polygon.setup(world.getWorld(), GetParam().points);
+  polygon.setup(world, GetParam().points);
   EXPECT_EQ(polygon.body, nullptr);
   EXPECT_EQ(bodyCount(world), 1) << "only the walls";
   EXPECT_EQ(log.lines, std::vector<LogLine>{errorLine(GetParam().error)});
@@ -113,33 +113,45 @@ TEST_P(BadPolygons, LogTheProblemAndMakeNoBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, BadPolygons,
-    testing::Values(
-        BadPolygon{"TwoPoints", {{0, 0}, {10, 0}},
-                   "PhysicsPolygon :: setup : - needs 3 to 8 points, not 2 -"},
-        BadPolygon{"NinePoints",
-                   {{100, 0}, {170, 30}, {200, 100}, {170, 170}, {100, 200}, {30, 170},
-                    {0, 100}, {30, 30}, {60, 10}},
-                   "PhysicsPolygon :: setup : - needs 3 to 8 points, not 9 -"},
-        BadPolygon{"TwoPointsInOne",
-                   {{100, 100}, {200, 100}, {200.05f, 100.02f}, {150, 200}},
-                   "PhysicsPolygon :: setup : - points 1 and 2 are too close together -"},
-        BadPolygon{"Arrow", {{100, 100}, {200, 150}, {100, 200}, {140, 150}},
-                   "PhysicsPolygon :: setup : - points are not convex -"},
-        BadPolygon{"ThreeInALine", {{100, 100}, {150, 100}, {200, 100}, {150, 200}},
-                   "PhysicsPolygon :: setup : - points are not convex -"},
-        BadPolygon{"Pentagram", {{150, 50}, {210, 230}, {60, 120}, {240, 120}, {90, 230}},
-                   "PhysicsPolygon :: setup : - points are not convex -"}),
+    testing::Values(BadPolygon{"TwoPoints",
+                               {{0, 0}, {10, 0}},
+                               "PhysicsPolygon :: setup : - needs 3 to 8 points, not 2 -"},
+                    BadPolygon{"NinePoints",
+                               {{100, 0},
+                                {170, 30},
+                                {200, 100},
+                                {170, 170},
+                                {100, 200},
+                                {30, 170},
+                                {0, 100},
+                                {30, 30},
+                                {60, 10}},
+                               "PhysicsPolygon :: setup : - needs 3 to 8 points, not 9 -"},
+                    BadPolygon{
+                        "TwoPointsInOne",
+                        {{100, 100}, {200, 100}, {200.05f, 100.02f}, {150, 200}},
+                        "PhysicsPolygon :: setup : - points 1 and 2 are too close together -"},
+                    BadPolygon{"Arrow",
+                               {{100, 100}, {200, 150}, {100, 200}, {140, 150}},
+                               "PhysicsPolygon :: setup : - points are not convex -"},
+                    BadPolygon{"ThreeInALine",
+                               {{100, 100}, {150, 100}, {200, 100}, {150, 200}},
+                               "PhysicsPolygon :: setup : - points are not convex -"},
+                    BadPolygon{"Pentagram",
+                               {{150, 50}, {210, 230}, {60, 120}, {240, 120}, {90, 230}},
+                               "PhysicsPolygon :: setup : - points are not convex -"}),
     ByName());
 
-TEST_F(Shapes, WithoutAWorldEachShapeSaysSoAndMakesNothing) {
+TEST_F(Shapes, InAWorldBeforeItsInitEachShapeSaysSoAndMakesNothing) {
   LogCapture log(platform::LogLevel::Verbose);
   const std::array<Vec2f, 3> triangle{{{0, 0}, {10, 0}, {0, 10}}};
+  PhysicsWorld before;
   PhysicsRect box;
-  box.setup(nullptr, 1, 2, 3, 4);
+  box.setup(before, 1, 2, 3, 4);
   PhysicsPolygon polygon;
-  polygon.setup(nullptr, triangle);
+  polygon.setup(before, triangle);
   PhysicsEdge edge;
-  edge.setup(nullptr, triangle);
+  edge.setup(before, triangle);
   EXPECT_EQ(box.body, nullptr);
   EXPECT_EQ(polygon.body, nullptr);
   EXPECT_EQ(edge.body, nullptr);
@@ -152,9 +164,9 @@ TEST_F(Shapes, WithoutAWorldEachShapeSaysSoAndMakesNothing) {
 TEST_F(Shapes, EdgesRefuseTooFewAndMergedPoints) {
   LogCapture log;
   PhysicsEdge edge;
-  edge.setup(world.getWorld(), std::vector<Vec2f>{{0, 0}});
-  edge.setup(world.getWorld(), std::vector<Vec2f>{{0, 0}, {50, 0}}, true);
-  edge.setup(world.getWorld(), std::vector<Vec2f>{{0, 0}, {50, 0}, {50.1f, 0}});
+  edge.setup(world, std::vector<Vec2f>{{0, 0}});
+  edge.setup(world, std::vector<Vec2f>{{0, 0}, {50, 0}}, true);
+  edge.setup(world, std::vector<Vec2f>{{0, 0}, {50, 0}, {50.1f, 0}});
   EXPECT_EQ(edge.body, nullptr);
   EXPECT_EQ(log.lines, (std::vector<LogLine>{
                            errorLine("PhysicsEdge :: setup : - needs at least 2 points, not 1 -"),
@@ -166,10 +178,10 @@ TEST_F(Shapes, EdgesRefuseTooFewAndMergedPoints) {
 TEST_F(Shapes, ABoxStandsOnABoxAndBothGoToSleep) {
   PhysicsRect bottom;
   bottom.setPhysics(1, 0, 0.6f);
-  bottom.setup(world.getWorld(), 500, 700, 120, 60);
+  bottom.setup(world, 500, 700, 120, 60);
   PhysicsRect top;
   top.setPhysics(1, 0, 0.6f);
-  top.setup(world.getWorld(), 500, 620, 60, 60);
+  top.setup(world, 500, 620, 60, 60);
   stepSeconds(world, 10);
   EXPECT_TRUE(bottom.isSleeping());
   EXPECT_TRUE(top.isSleeping());
@@ -187,13 +199,13 @@ TEST_P(Ramps, APolygonSlidesDownARampAndStopsOnTheFloor) {
   if (std::string(GetParam()) == "RightToLeft") std::swap(ramp[0], ramp[1]);
   PhysicsEdge edge;
   edge.setPhysics(0, 0, 0.1f);
-  edge.setup(world.getWorld(), ramp);
+  edge.setup(world, ramp);
   ASSERT_NE(edge.body, nullptr);
 
   const std::array<Vec2f, 4> block{{{100, 160}, {140, 190}, {120, 220}, {80, 190}}};
   PhysicsPolygon polygon;
   polygon.setPhysics(1, 0, 0.1f);
-  polygon.setup(world.getWorld(), block);
+  polygon.setup(world, block);
   stepSeconds(world, 20);
   EXPECT_TRUE(polygon.isSleeping());
   EXPECT_GT(polygon.getPosition().x, 600) << "past the foot of the ramp";
@@ -205,16 +217,16 @@ INSTANTIATE_TEST_SUITE_P(Orders, Ramps, testing::Values("LeftToRight", "RightToL
 TEST_F(Shapes, ShapesDrawInTheirColourAtTheirBodysPlaceAndAngle) {
   PhysicsRect box;
   box.setPhysics(1, 0, 1);
-  box.setup(world.getWorld(), 200, 100, 40, 20);
+  box.setup(world, 200, 100, 40, 20);
   box.color = Color(10, 20, 30);
   box.body->SetTransform(box.body->GetPosition(), b2_pi / 2);
   const std::array<Vec2f, 3> triangle{{{400, 100}, {430, 100}, {400, 130}}};
   PhysicsPolygon polygon;
   polygon.setPhysics(1, 0, 1);
-  polygon.setup(world.getWorld(), triangle);
+  polygon.setup(world, triangle);
   const std::vector<Vec2f> line{{10, 500}, {300, 520}, {600, 500}};
   PhysicsEdge edge;
-  edge.setup(world.getWorld(), line);
+  edge.setup(world, line);
   edge.color = Color(200, 0, 0);
 
   FrameRecorder frame;
@@ -241,7 +253,7 @@ TEST_F(Shapes, ShapesDrawInTheirColourAtTheirBodysPlaceAndAngle) {
 TEST_F(Shapes, ASleepingShapeGetsTheWhiteOverlayWithoutBlending) {
   PhysicsRect box;
   box.setPhysics(1, 0, 1);
-  box.setup(world.getWorld(), 200, 100, 40, 20);
+  box.setup(world, 200, 100, 40, 20);
   box.color = Color(0, 100, 200);
   box.body->SetAwake(false);
   FrameRecorder frame;
@@ -250,7 +262,8 @@ TEST_F(Shapes, ASleepingShapeGetsTheWhiteOverlayWithoutBlending) {
   const Color pale((255 * 100 + 127) / 255, (255 * 100 + 100 * 155 + 127) / 255,
                    (255 * 100 + 200 * 155 + 127) / 255);
   for (const auto& v : vertices) EXPECT_EQ(v.color, pale);
-  EXPECT_EQ(frame.backend.frames().back().blends, std::vector<platform::Blend>{platform::Blend::Opaque});
+  EXPECT_EQ(frame.backend.frames().back().blends,
+            std::vector<platform::Blend>{platform::Blend::Opaque});
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ballpit/physics/physics_circle.h"
 #include "log_capture.h"
 #include "param_names.h"
-#include "ballpit/physics/physics_circle.h"
 #include "physics_support.h"
 
 namespace {
@@ -31,10 +31,9 @@ struct ContactRecord {
 class ContactRecorder {
  public:
   explicit ContactRecorder(PhysicsWorld& world) {
-    world.contactStartEvents.subscribe(
-        [this](const void* sender, PhysicsContactArgs& args) {
-          records.push_back({true, sender, args.fixtureA, args.fixtureB});
-        });
+    world.contactStartEvents.subscribe([this](const void* sender, PhysicsContactArgs& args) {
+      records.push_back({true, sender, args.fixtureA, args.fixtureB});
+    });
     world.contactEndEvents.subscribe([this](const void* sender, PhysicsContactArgs& args) {
       records.push_back({false, sender, args.fixtureA, args.fixtureB});
     });
@@ -132,23 +131,23 @@ TEST_P(PhysicsWorldStepTest, UpdateAdvancesOneFixedStep) {
   EXPECT_FLOAT_EQ(circle.body->GetLinearVelocity().y, 3 * 5.0f * h);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, PhysicsWorldStepTest,
-    ::testing::Values(
-        StepCase{"DefaultIsSixtiethOfASecond", [](PhysicsWorld& w) { w.init(); }, 1.0f / 60.0f},
-        StepCase{"SetFpsAfterInit",
-                 [](PhysicsWorld& w) {
-                   w.init();
-                   w.setFps(30);
-                 },
-                 1.0f / 30.0f},
-        StepCase{"SetFpsBeforeInitIsLost",
-                 [](PhysicsWorld& w) {
-                   w.setFps(30);
-                   w.init();
-                 },
-                 1.0f / 60.0f}),
-    testsupport::ByName());
+INSTANTIATE_TEST_SUITE_P(Rates, PhysicsWorldStepTest,
+                         ::testing::Values(StepCase{"DefaultIsSixtiethOfASecond",
+                                                    [](PhysicsWorld& w) { w.init(); },
+                                                    1.0f / 60.0f},
+                                           StepCase{"SetFpsAfterInit",
+                                                    [](PhysicsWorld& w) {
+                                                      w.init();
+                                                      w.setFps(30);
+                                                    },
+                                                    1.0f / 30.0f},
+                                           StepCase{"SetFpsBeforeInitIsLost",
+                                                    [](PhysicsWorld& w) {
+                                                      w.setFps(30);
+                                                      w.init();
+                                                    },
+                                                    1.0f / 60.0f}),
+                         testsupport::ByName());
 
 TEST(PhysicsWorldTest, SetGravityChangesTheWorldNotTheField) {
   const b2Vec2 cases[] = {{0, 10}, {0, 0}, {-10, 0}, {3.5f, -2}};
@@ -202,8 +201,7 @@ TEST(PhysicsWorldTest, WakingKeepsTheTimerOfAnAwakeBodyAndRestartsASleepingOne) 
     PhysicsWorld world;
     makeWorld(world, 0, 0);
     PhysicsCircle circle = dropCircle(world, 300, 150, 30);
-    EXPECT_EQ(stepsUntilAsleep(world, circle.body, baseline / 2, [&] { wake(world); }),
-              baseline);
+    EXPECT_EQ(stepsUntilAsleep(world, circle.body, baseline / 2, [&] { wake(world); }), baseline);
 
     ASSERT_FALSE(circle.body->IsAwake());
     wake(world);
@@ -220,13 +218,15 @@ struct BoundsCase {
 
 TEST(PhysicsWorldTest, CreateBoundsMakesOneStaticBodyWithFourEdges) {
   const BoundsCase cases[] = {
-      {0, 0, 1024, 768,
+      {0,
+       0,
+       1024,
+       768,
        {{{34.133335f, 0}, {34.133335f, 25.6f}},
         {{0, 0}, {0, 25.6f}},
         {{0, 0}, {34.133335f, 0}},
         {{0, 25.6f}, {34.133335f, 25.6f}}}},
-      {30, 60, 90, 120,
-       {{{4, 2}, {4, 6}}, {{1, 2}, {1, 6}}, {{1, 2}, {4, 2}}, {{1, 6}, {4, 6}}}},
+      {30, 60, 90, 120, {{{4, 2}, {4, 6}}, {{1, 2}, {1, 6}}, {{1, 2}, {4, 2}}, {{1, 6}, {4, 6}}}},
   };
   for (const BoundsCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << "," << c.w << "," << c.h);
@@ -346,8 +346,9 @@ TEST(PhysicsWorldTest, TeardownFreesEverythingWithoutEvents) {
   PhysicsCircle b = dropCircle(*world, 600, 768 - 30, 30);
   world->update();
   ASSERT_TRUE(world->getWorld()->GetContactList()->IsTouching());
-  world->contactEndEvents.subscribe(
-      [&](const void*, PhysicsContactArgs&) { records.push_back({false, nullptr, {}, {}}); });
+  world->contactEndEvents.subscribe([&](const void*, PhysicsContactArgs&) {
+    records.push_back({false, nullptr, {}, {}});
+  });
 
   world.reset();
   EXPECT_TRUE(records.empty());

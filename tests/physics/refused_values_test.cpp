@@ -45,8 +45,8 @@ class Scene {
     makeSandboxWorld(world);
     ball = dropCircle(world, 300, 300, 20);
     ball.setVelocity(1, -2);
-    spring.setupDistance(world.getWorld(), world.ground(), ball, {300, 100}, {300, 300}, 2, 0.5f);
-    drag.grab(world.getWorld(), {300, 300});
+    spring.setupDistance(world, world.ground(), ball, {300, 100}, {300, 300}, 2, 0.5f);
+    drag.grab(world, {300, 300});
   }
 
   WorldState state() { return {snapshotOf(*world.getWorld()), world.fps}; }
@@ -93,14 +93,12 @@ TEST(RefusedValues, PointsThatAreNotFiniteOrBeyondTheFarthestCoordinate) {
        [](Scene& s, float v) {
          PhysicsRect r;
          r.setPhysics(1, 0, 0);
-         r.setup(s.world.getWorld(), 50, v, 10, 10);
+         r.setup(s.world, 50, v, 10, 10);
        },
        "PhysicsRect :: setup : - position " + POINT + " -"},
-      {"polygon setup",
-       [&](Scene& s, float v) { PhysicsPolygon().setup(s.world.getWorld(), triangleAt(v)); },
+      {"polygon setup", [&](Scene& s, float v) { PhysicsPolygon().setup(s.world, triangleAt(v)); },
        "PhysicsPolygon :: setup : - point " + POINT + " -"},
-      {"edge setup",
-       [&](Scene& s, float v) { PhysicsEdge().setup(s.world.getWorld(), triangleAt(v)); },
+      {"edge setup", [&](Scene& s, float v) { PhysicsEdge().setup(s.world, triangleAt(v)); },
        "PhysicsEdge :: setup : - point " + POINT + " -"},
       {"setPosition", [](Scene& s, float v) { s.ball.setPosition(v, 200); },
        "PhysicsShape :: setPosition : - position " + POINT + " -"},
@@ -116,18 +114,17 @@ TEST(RefusedValues, PointsThatAreNotFiniteOrBeyondTheFarthestCoordinate) {
        "PhysicsShape :: addRepulsionForce : - point " + POINT + " -"},
       {"distance anchor",
        [](Scene& s, float v) {
-         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {v, 0},
-                                      {300, 300});
+         PhysicsJoint().setupDistance(s.world, s.world.ground(), s.ball, {v, 0}, {300, 300});
        },
        "PhysicsJoint :: setupDistance : - anchor " + POINT + " -"},
       {"revolute anchor",
        [](Scene& s, float v) {
-         PhysicsJoint().setupRevolute(s.world.getWorld(), s.world.ground(), s.ball, {300, v});
+         PhysicsJoint().setupRevolute(s.world, s.world.ground(), s.ball, {300, v});
        },
        "PhysicsJoint :: setupRevolute : - anchor " + POINT + " -"},
       {"drag grab",
        [](Scene& s, float v) {
-         s.drag.grab(s.world.getWorld(), {v, v});
+         s.drag.grab(s.world, {v, v});
        },
        "PhysicsDrag :: grab : - point " + POINT + " -"},
       {"drag moveTo",
@@ -149,11 +146,9 @@ TEST(RefusedValues, SizesOutsideTheSmallestAndTheLargest) {
       {"circle radius",
        [](Scene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), 50, 50, v); },
        "PhysicsCircle :: setup : - radius " + size + " -"},
-      {"rect width",
-       [](Scene& s, float v) { PhysicsRect().setup(s.world.getWorld(), 50, 50, v, 10); },
+      {"rect width", [](Scene& s, float v) { PhysicsRect().setup(s.world, 50, 50, v, 10); },
        "PhysicsRect :: setup : - width " + size + " -"},
-      {"rect height",
-       [](Scene& s, float v) { PhysicsRect().setup(s.world.getWorld(), 50, 50, 10, v); },
+      {"rect height", [](Scene& s, float v) { PhysicsRect().setup(s.world, 50, 50, 10, v); },
        "PhysicsRect :: setup : - height " + size + " -"},
       {"bounds width", [](Scene& s, float v) { s.world.createBounds(0, 0, v, 768); },
        "PhysicsWorld :: createBounds : - width " + size + " -"},
@@ -219,9 +214,9 @@ TEST(RefusedValues, PolygonAndEdgeCornersBoxTwoDCouldNotTake) {
       if (polygon) {
         PhysicsPolygon shape;
         shape.setPhysics(1, 0, 0);
-        shape.setup(scene.world.getWorld(), c.points);
+        shape.setup(scene.world, c.points);
       } else {
-        PhysicsEdge().setup(scene.world.getWorld(), c.points, c.loop);
+        PhysicsEdge().setup(scene.world, c.points, c.loop);
       }
       const char* className = polygon ? "PhysicsPolygon" : "PhysicsEdge";
       EXPECT_THAT(log.lines, ElementsAre(errorLine(std::string(className) + " :: setup : - " +
@@ -331,26 +326,24 @@ TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
   const std::vector<Call> springs = {
       {"spring frequency",
        [](Scene& s, float v) {
-         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {0, 0},
-                                      {300, 300}, v);
+         PhysicsJoint().setupDistance(s.world, s.world.ground(), s.ball, {0, 0}, {300, 300}, v);
        },
        "PhysicsJoint :: setupDistance : - frequency must be from 0 to 10000 -"},
       {"spring damping ratio",
        [](Scene& s, float v) {
-         PhysicsJoint().setupDistance(s.world.getWorld(), s.world.ground(), s.ball, {0, 0},
-                                      {300, 300}, 1, v);
+         PhysicsJoint().setupDistance(s.world, s.world.ground(), s.ball, {0, 0}, {300, 300}, 1, v);
        },
        "PhysicsJoint :: setupDistance : - damping ratio must be from 0 to 10000 -"},
       {"drag frequency",
        [](Scene& s, float v) {
          s.drag.frequencyHz = v;
-         s.drag.grab(s.world.getWorld(), {300, 300});
+         s.drag.grab(s.world, {300, 300});
        },
        "PhysicsDrag :: grab : - frequency must be from 0 to 10000 -"},
       {"drag damping ratio",
        [](Scene& s, float v) {
          s.drag.dampingRatio = v;
-         s.drag.grab(s.world.getWorld(), {300, 300});
+         s.drag.grab(s.world, {300, 300});
        },
        "PhysicsDrag :: grab : - damping ratio must be from 0 to 10000 -"},
   };
@@ -358,7 +351,7 @@ TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
   expectEachRefused({{"drag maximum acceleration",
                       [](Scene& s, float v) {
                         s.drag.maxAcceleration = v;
-                        s.drag.grab(s.world.getWorld(), {300, 300});
+                        s.drag.grab(s.world, {300, 300});
                       },
                       "PhysicsDrag :: grab : - maximum acceleration must be from 0 to 100000 -"}},
                     {NaN, INF, -500, 1e6f});
@@ -381,11 +374,11 @@ TEST(RefusedValues, TheEndsOfEachRangeAreTaken) {
   }
   PhysicsRect box;
   box.setPhysics(1'000'000, 10'000, 10'000);
-  box.setup(world, 700, 100, 0.15f, 300000);
+  box.setup(scene.world, 700, 100, 0.15f, 300000);
   EXPECT_NE(box.getBody(), nullptr);
   PhysicsRect light;
   light.setPhysics(0.000001f, 0, 0);
-  light.setup(world, 700, 100, 0.15f, 0.15f);
+  light.setup(scene.world, 700, 100, 0.15f, 0.15f);
   EXPECT_NE(light.getBody(), nullptr);
   scene.world.setFps(0.001f);
   EXPECT_EQ(scene.world.fps, 0.001f);

@@ -20,7 +20,8 @@ struct Wall {
   const char* name;
   float gx, gy;
 };
-constexpr Wall WALLS[] = {{"Floor", 0, 10}, {"Ceiling", 0, -10}, {"Left", -10, 0}, {"Right", 10, 0}};
+constexpr Wall WALLS[] = {
+    {"Floor", 0, 10}, {"Ceiling", 0, -10}, {"Left", -10, 0}, {"Right", 10, 0}};
 
 // The sandbox's world with gravity of 10 m/s² towards `wall`.
 void makeSandboxWorld(PhysicsWorld& world, const Wall& wall) {

@@ -25,7 +25,7 @@ class ShapeCopies : public ::testing::Test {
   PhysicsRect boxAt(float xPx) {
     PhysicsRect box;
     box.setPhysics(1, 0, 0.5f);
-    box.setup(world.getWorld(), xPx, 300, 40, 20);
+    box.setup(world, xPx, 300, 40, 20);
     return box;
   }
 
@@ -159,7 +159,7 @@ TEST_F(ShapeCopies, ABodyGoneThroughBoxTwoDOrWithTheWorldIsGoneForEveryCopy) {
   makeSandboxWorld(*own);
   PhysicsRect e;
   e.setPhysics(1, 0, 0);
-  e.setup(own->getWorld(), 300, 300, 40, 20);
+  e.setup(*own, 300, 300, 40, 20);
   e.alive = true;
   own.reset();
   expectNoBody(e);

@@ -194,9 +194,9 @@ class PhysicsSession {
   ShapeAt pickShapeOf(Kind kind, PhysicsFuzzInput& in);
   JointAt pickJoint(PhysicsFuzzInput& in);
   b2World* pickWorld(PhysicsFuzzInput& in);
+  PhysicsWorld& pickPhysicsWorld(PhysicsFuzzInput& in);
   const PhysicsShape& jointEnd(PhysicsFuzzInput& in);
   PhysicsShape& askGround(PhysicsWorld& world);
-  PhysicsWorld* physicsWorldOf(const b2World* world);
   WorldModel& modelOf(const b2World* world);
   int allBodies() const;
   template <class Setup>
@@ -263,6 +263,7 @@ class PhysicsSession {
   PhysicsWorld world_;
   PhysicsWorld otherWorld_;
   b2World bareWorld_{b2Vec2(0, 5)};
+  PhysicsWorld uninitialisedWorld_;
   platform::RecordingBackend recording_;
   platform::Canvas canvas_{recording_};
   std::array<ShapeSlot, SHAPE_SLOTS> shapes_;
@@ -511,6 +512,17 @@ b2World* PhysicsSession::pickWorld(PhysicsFuzzInput& in) {
   }
 }
 
+// The toolkit's set-ups take a PhysicsWorld: this session's, the other one, or one before its
+// init.
+PhysicsWorld& PhysicsSession::pickPhysicsWorld(PhysicsFuzzInput& in) {
+  switch (in.pick("world (5 other, 6 and 7 before its init)", 8)) {
+    case 5: return otherWorld_;
+    case 6:
+    case 7: return uninitialisedWorld_;
+    default: return world_;
+  }
+}
+
 // A shape slot's copy (a shape without a body for an empty slot), or either world's ground.
 const PhysicsShape& PhysicsSession::jointEnd(PhysicsFuzzInput& in) {
   const std::size_t slot = in.pick("end (16 ground, 17 the other's)", SHAPE_SLOTS + 2);
@@ -532,13 +544,6 @@ PhysicsShape& PhysicsSession::askGround(PhysicsWorld& world) {
     ++model.bodies;
   }
   return ground;
-}
-
-PhysicsWorld* PhysicsSession::physicsWorldOf(const b2World* world) {
-  if (world == nullptr) return nullptr;
-  if (world == world_.getWorld()) return &world_;
-  if (world == otherWorld_.getWorld()) return &otherWorld_;
-  return nullptr;
 }
 
 // The other two worlds last as long as the session; any other is the input's own, whichever
@@ -651,7 +656,7 @@ void PhysicsSession::setupCircle(PhysicsFuzzInput& in) {
 void PhysicsSession::setupRect(PhysicsFuzzInput& in) {
   const ShapeAt at = pickShapeOf(Kind::Rect, in);
   auto& rect = static_cast<PhysicsRect&>(at.shape());
-  b2World* world = pickWorld(in);
+  PhysicsWorld& world = pickPhysicsWorld(in);
   const Vec2f centre = in.point();
   const Vec2f size = in.point();
   countSetup(at.held, [&] { rect.setup(world, centre.x, centre.y, size.x, size.y); });
@@ -660,7 +665,7 @@ void PhysicsSession::setupRect(PhysicsFuzzInput& in) {
 void PhysicsSession::setupPolygon(PhysicsFuzzInput& in) {
   const ShapeAt at = pickShapeOf(Kind::Polygon, in);
   auto& polygon = static_cast<PhysicsPolygon&>(at.shape());
-  b2World* world = pickWorld(in);
+  PhysicsWorld& world = pickPhysicsWorld(in);
   const auto corners = in.points(in.pick("corners", MAX_POINTS + 1));
   countSetup(at.held, [&] { polygon.setup(world, corners); });
 }
@@ -668,7 +673,7 @@ void PhysicsSession::setupPolygon(PhysicsFuzzInput& in) {
 void PhysicsSession::setupEdge(PhysicsFuzzInput& in) {
   const ShapeAt at = pickShapeOf(Kind::Edge, in);
   auto& edge = static_cast<PhysicsEdge&>(at.shape());
-  b2World* world = pickWorld(in);
+  PhysicsWorld& world = pickPhysicsWorld(in);
   const bool loop = in.flag("loop");
   const auto points = in.points(in.pick("points", MAX_POINTS + 1));
   countSetup(at.held, [&] { edge.setup(world, points, loop); });
@@ -822,7 +827,7 @@ void PhysicsSession::destroyTouching(PhysicsFuzzInput& in) {
 
 void PhysicsSession::setupDistance(PhysicsFuzzInput& in) {
   PhysicsJoint& joint = pickJoint(in).joint;
-  b2World* world = pickWorld(in);
+  PhysicsWorld& world = pickPhysicsWorld(in);
   const PhysicsShape& a = jointEnd(in);
   const PhysicsShape& b = jointEnd(in);
   const Vec2f anchorA = in.point();
@@ -834,7 +839,7 @@ void PhysicsSession::setupDistance(PhysicsFuzzInput& in) {
 
 void PhysicsSession::setupRevolute(PhysicsFuzzInput& in) {
   PhysicsJoint& joint = pickJoint(in).joint;
-  b2World* world = pickWorld(in);
+  PhysicsWorld& world = pickPhysicsWorld(in);
   const PhysicsShape& a = jointEnd(in);
   const PhysicsShape& b = jointEnd(in);
   joint.setupRevolute(world, a, b, in.point());
@@ -885,12 +890,12 @@ void PhysicsSession::dropJoint(PhysicsFuzzInput& in) {
 // Grabs at a shape slot's first copy, where its body is, or at a point read for the purpose.
 void PhysicsSession::grab(PhysicsFuzzInput& in) {
   const std::size_t slot = in.pick("at shape slot", SHAPE_SLOTS + 1);
-  b2World* world = pickWorld(in);
+  PhysicsWorld& world = pickPhysicsWorld(in);
   const Vec2f point = in.point();
   const bool atShape = slot < SHAPE_SLOTS && !shapes_[slot].empty();
   drag_.grab(world, atShape ? shapes_[slot].front().shape->getPosition() : point);
   // A grab makes the ground when it needs it; asking for it now counts it once either way.
-  if (PhysicsWorld* made = physicsWorldOf(world)) askGround(*made);
+  if (world.getWorld() != nullptr) askGround(world);
 }
 
 void PhysicsSession::moveTo(PhysicsFuzzInput& in) { drag_.moveTo(in.point()); }

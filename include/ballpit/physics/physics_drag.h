@@ -6,15 +6,16 @@
 #include "ballpit/physics/physics_joint.h"
 #include "ballpit/platform/geometry.h"
 
+class PhysicsWorld;
+
 /// Holds at most one dynamic body at a time by the point where it was grabbed, and pulls that
 /// point towards a target that `moveTo` sets, as a spring of `frequencyHz` and `dampingRatio`
 /// on the held body's own mass, with at most `maxAcceleration` times that mass: light and
 /// heavy bodies follow alike. The pull hangs on the world's ground (PhysicsWorld::ground), so
-/// the held body still collides with everything, walls included. Needs a world made by
-/// PhysicsWorld, which tells it when the held body or the world goes: nothing is held after
-/// that. It owns the joint it holds with, so it is neither copyable nor movable, and lets go
-/// when destroyed. Main thread only; inside a world step `grab` is refused and `release` lets
-/// go at the step's end.
+/// the held body still collides with everything, walls included. The world tells it when the
+/// held body or the world goes: nothing is held after that. It owns the joint it holds with, so it
+/// is neither copyable nor movable, and lets go when destroyed. Main thread only; inside a world
+/// step `grab` is refused and `release` lets go at the step's end.
 class PhysicsDrag {
  public:
   PhysicsDrag() = default;
@@ -26,12 +27,11 @@ class PhysicsDrag {
   /// Lets go of any body held, then holds the dynamic body under pointPx (window pixels), if
   /// there is one: the first found whose fixtures contain the point (sensors aside). Wakes it,
   /// sets the target to the point and returns true. Returns false, holding nothing, over
-  /// empty space or static and kinematic bodies; with a null world (logs
-  /// "PhysicsDrag :: grab : - must have a valid world -" at Notice), a world not made by
-  /// PhysicsWorld ("- world is not a PhysicsWorld's -", Error), or a world inside a step
+  /// empty space or static and kinematic bodies; in a world before its `init` (logs
+  /// "PhysicsDrag :: grab : - must have a valid world -" at Notice), or a world inside a step
   /// ("- world is stepping -", Error). A point that is not workable, or settings out of range
   /// (physics_limits.h), are refused at Error before anything is let go.
-  bool grab(b2World* world, platform::Vec2f pointPx);
+  bool grab(PhysicsWorld& world, platform::Vec2f pointPx);
   /// Moves the target to pointPx (window pixels), waking the held body. Does nothing when
   /// nothing is held; a point that is not workable is refused at Error.
   void moveTo(platform::Vec2f pointPx);

@@ -10,6 +10,8 @@
 #include "ballpit/platform/color.h"
 #include "ballpit/platform/geometry.h"
 
+class PhysicsWorld;
+
 /// A static body whose fixtures follow a line through its points. Bodies collide with it from
 /// either side, and slide across the joints between its segments without catching on them.
 /// Its material is that of the settings (density is ignored: it is always static). Copies draw
@@ -17,8 +19,8 @@
 class PhysicsEdge : public PhysicsShape {
  public:
   /// Makes a static body at the origin whose segments join the points (window pixels) in
-  /// order, and the last back to the first when `loop` is set. With a null world it logs
-  /// "PhysicsEdge :: setup : - must have a valid world -" at Notice and makes nothing. Points
+  /// order, and the last back to the first when `loop` is set. In a world before its `init` it
+  /// logs "PhysicsEdge :: setup : - must have a valid world -" at Notice and makes nothing. Points
   /// Box2D cannot take log one Error that names the problem and make nothing:
   ///   "PhysicsEdge :: setup : - needs at least 2 points, not N -" (3 for a loop),
   ///   "PhysicsEdge :: setup : - point must be finite and within 3e+13 px of the origin -",
@@ -28,7 +30,7 @@ class PhysicsEdge : public PhysicsShape {
   /// Friction and bounce out of range (physics_limits.h) and a world inside a step are
   /// refused at Error too.
   /// A second call makes a second body and leaves the first in the world.
-  void setup(b2World* world, std::span<const platform::Vec2f> pointsPx, bool loop = false);
+  void setup(PhysicsWorld& world, std::span<const platform::Vec2f> pointsPx, bool loop = false);
   /// Lines one pixel wide through the points at the body's position and angle, in `color`.
   /// Without a body it logs "- body is not defined -" at Error and draws nothing.
   void draw() override;

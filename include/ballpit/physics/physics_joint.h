@@ -11,13 +11,13 @@
 #include "ballpit/platform/geometry.h"
 
 struct PhysicsJointLink;
+class PhysicsWorld;
 
 /// A joint between two shapes' bodies, or between a shape and the world's ground
 /// (PhysicsWorld::ground). A value object over one b2Joint: copies refer to the same joint, and
 /// destroying a copy leaves the joint in the world. The joint belongs to its b2World and ends
 /// through `destroy`, with either of its bodies, or with the world; from then on `isJoint` is
 /// false on every copy and the other calls log "- joint is not defined -" at Error and do
-/// nothing. That needs a world made by PhysicsWorld: set-up in any other world logs and makes
 /// nothing. The jointed bodies do not collide with each other (Box2D's default). Main thread
 /// only. Inside a world step (a contact event) set-up is refused and `destroy` is deferred to
 /// the step's end.
@@ -29,21 +29,20 @@ class PhysicsJoint {
   /// none, 1 for critical) on the bodies' masses, free to stretch and shrink. Either shape may
   /// be static or the ground.
   ///
-  /// Makes nothing, keeping any joint this object had, when: the world is null (logs
-  /// "PhysicsJoint :: setupDistance : - must have a valid world -" at Notice); the world is
-  /// inside a step ("- world is stepping -") or inside a body's destruction ("- world is
-  /// destroying a body -"), a shape has no body ("- body is not defined -"), the world was not
-  /// made by PhysicsWorld ("- world is not a PhysicsWorld's -"), a body is in another world
-  /// ("- shapes are in another world -"), both shapes are one body ("- shapes are the same
-  /// body -"), an anchor is not a workable point, or the frequency or damping ratio is out of
+  /// Makes nothing, keeping any joint this object had, when: the world is before its `init`
+  /// (logs "PhysicsJoint :: setupDistance : - must have a valid world -" at Notice); the world
+  /// is inside a step ("- world is stepping -") or inside a body's destruction ("- world is
+  /// destroying a body -"), a shape has no body ("- body is not defined -"), a body is in
+  /// another world ("- shapes are in another world -"), both shapes are one body ("- shapes are the
+  /// same body -"), an anchor is not a workable point, or the frequency or damping ratio is out of
   /// range (physics_limits.h), all at Error. A second set-up makes a second joint and leaves the
   /// first to its other copies.
-  void setupDistance(b2World* world, const PhysicsShape& a, const PhysicsShape& b,
+  void setupDistance(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
                      platform::Vec2f anchorAPx, platform::Vec2f anchorBPx, float frequencyHz = 0,
                      float dampingRatio = 0);
   /// Pins a's and b's bodies together at anchorPx, in window pixels: they keep that point in
   /// common and turn freely about it. Fails as `setupDistance` does, naming "setupRevolute".
-  void setupRevolute(b2World* world, const PhysicsShape& a, const PhysicsShape& b,
+  void setupRevolute(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
                      platform::Vec2f anchorPx);
 
   /// Whether the joint is still in its world. False before set-up and after the joint has gone

@@ -41,6 +41,7 @@ class PhysicsJointTracker : public b2DestructionListener {
   /// as its listener until it is freed. Does nothing when not attached.
   void detach();
   /// The tracker attached to `world`, or null (for a world that no PhysicsWorld made, or null).
+  /// Found through the world's contact listener, which is the PhysicsWorld that made it.
   static PhysicsJointTracker* of(const b2World* world);
   /// The ground of the attached world: a static body at the origin without fixtures, made on
   /// the first call and kept until `detach`, so that anchors given in window pixels are points
@@ -102,6 +103,4 @@ class PhysicsJointTracker : public b2DestructionListener {
   std::vector<b2Body*> deferredBodies_;
   /// Set while this tracker has Box2D destroy a body.
   bool destroying_ = false;
-  /// The next attached tracker: Box2D gives no way from a b2World back to its listener.
-  PhysicsJointTracker* nextAttached_ = nullptr;
 };

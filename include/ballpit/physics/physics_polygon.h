@@ -10,13 +10,15 @@
 #include "ballpit/platform/color.h"
 #include "ballpit/platform/geometry.h"
 
+class PhysicsWorld;
+
 /// A convex polygon of 3 to 8 corners. Copies draw the same body with the same corners and
 /// colour.
 class PhysicsPolygon : public PhysicsShape {
  public:
   /// Makes a body at the centroid of `pointsPx` (window pixels, in order round the polygon,
   /// either way) with one polygon fixture of those corners, from the material settings:
-  /// dynamic, or static when `density` is exactly 0. With a null world it logs
+  /// dynamic, or static when `density` is exactly 0. In a world before its `init` it logs
   /// "PhysicsPolygon :: setup : - must have a valid world -" at Notice and makes nothing.
   /// Corners Box2D cannot take log one Error that names the problem and make nothing:
   ///   "PhysicsPolygon :: setup : - needs 3 to 8 points, not N -",
@@ -30,7 +32,7 @@ class PhysicsPolygon : public PhysicsShape {
   /// Material and body settings out of range (physics_limits.h) and a world inside a step are
   /// refused at Error too.
   /// A second call makes a second body and leaves the first in the world.
-  void setup(b2World* world, std::span<const platform::Vec2f> pointsPx);
+  void setup(PhysicsWorld& world, std::span<const platform::Vec2f> pointsPx);
   /// Paints the polygon at the body's position and angle in `color`, with a white overlay at
   /// alpha 100 while the body sleeps. Without a body it logs "- body is not defined -" at
   /// Error and draws nothing.
