@@ -41,13 +41,13 @@ struct LayerWorld {
     world.setGravity(0, 10);
     world.setFps(30);
     floor.setPhysics(0, 0, 0.6f);
-    floor.setup(world.getWorld(), FLOOR_PX);
+    floor.setup(world, FLOOR_PX);
     boxes.resize(BOXES);
     for (int i = 0; i < BOXES; ++i) {
       PhysicsRect& box = boxes[static_cast<std::size_t>(i)];
       box.setPhysics(1, 0.1f, 0.6f);
       const platform::Vec2f at = boxCentre(i);
-      box.setup(world.getWorld(), at.x, at.y, BOX_PX, BOX_PX);
+      box.setup(world, at.x, at.y, BOX_PX, BOX_PX);
     }
   }
   PhysicsWorld world;

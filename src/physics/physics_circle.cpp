@@ -27,19 +27,5 @@ void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) 
 }
 
 void PhysicsCircle::draw() {
-  if (!isBody()) return;
-  platform::pushMatrix();
-  const platform::Vec2f position = getPosition();
-  platform::translate(position.x, position.y, 0);
-  platform::rotate(getRotation(), 0, 0, 1);
-  platform::setColor(0, 255, blueLevel);
-  platform::circle(0, 0, radius);
-  platform::pushStyle();
-  platform::enableAlphaBlending();
-  if (isSleeping()) {
-    platform::setColor(platform::Color(255), 100);
-    platform::circle(0, 0, radius);
-  }
-  platform::popStyle();
-  platform::popMatrix();
+  drawBody(platform::Color(0, 255, blueLevel), [this] { platform::circle(0, 0, radius); });
 }

@@ -78,8 +78,7 @@ void PhysicsEdge::setup(PhysicsWorld& physics, std::span<const Vec2f> pointsPx, 
 }
 
 void PhysicsEdge::draw() {
-  if (!isBody()) return;
-  pushBodyTransform();
+  if (!pushBodyTransform()) return;
   platform::setColor(color);
   platform::polyline(points, closed);
   platform::popMatrix();

@@ -279,26 +279,32 @@ bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2
   return true;
 }
 
-void PhysicsShape::pushBodyTransform() const {
+bool PhysicsShape::pushBodyTransform() const {
+  if (!isBody()) return false;
   platform::pushMatrix();
   const Vec2f position = getPosition();
   platform::translate(position.x, position.y, 0);
   platform::rotate(getRotation(), 0, 0, 1);
+  return true;
+}
+
+void PhysicsShape::setColorOfBody(platform::Color color) { platform::setColor(color); }
+
+bool PhysicsShape::beginSleepOverlay() const {
+  platform::pushStyle();
+  platform::enableAlphaBlending();
+  if (!isSleeping()) return false;
+  platform::setColor(platform::Color(255), 100);
+  return true;
+}
+
+void PhysicsShape::endBodyDrawing() {
+  platform::popStyle();
+  platform::popMatrix();
 }
 
 void PhysicsShape::drawFilled(std::span<const Vec2f> cornersPx, platform::Color color) const {
-  if (!isBody()) return;
-  pushBodyTransform();
-  platform::setColor(color);
-  platform::polygon(cornersPx);
-  if (isSleeping()) {
-    platform::pushStyle();
-    platform::enableAlphaBlending();
-    platform::setColor(platform::Color(255), 100);
-    platform::polygon(cornersPx);
-    platform::popStyle();
-  }
-  platform::popMatrix();
+  drawBody(color, [cornersPx] { platform::polygon(cornersPx); });
 }
 
 void PhysicsShape::wakeBody() { wakeIfAsleep(getBody()); }

@@ -49,7 +49,6 @@ void PhysicsWorld::init() {
   positionIterations = 20;
   groundBody = nullptr;
 
-  debugRender.scale = PIXELS_PER_METRE;
   debugRender.SetFlags(b2Draw::e_shapeBit);
 
   world = std::make_unique<b2World>(b2Vec2(gravity.x, gravity.y));

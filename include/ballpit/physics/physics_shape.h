@@ -135,15 +135,35 @@ class PhysicsShape {
   /// Returns whether it made the body. The world must not be null.
   bool createBody(std::string_view className, b2World* world, b2Vec2 positionM,
                   std::initializer_list<const b2Shape*> shapes, bool alwaysStatic = false);
-  /// Pushes the matrix and moves it to the body's origin and angle: what follows is drawn in
-  /// the body's frame, in pixels, until the caller's popMatrix. Needs a body.
-  void pushBodyTransform() const;
-  /// Paints `cornersPx`, a convex polygon in the body's frame, at the body's position and
-  /// angle in `color`, with a white overlay at alpha 100 while the body sleeps.
+  /// Without a body, logs "- body is not defined -" at Error and returns false. Otherwise
+  /// pushes the matrix and moves it to the body's origin and angle, and returns true: what
+  /// follows is drawn in the body's frame, in pixels, until the caller's popMatrix.
+  bool pushBodyTransform() const;
+  /// Paints a shape at the body's position and angle in `color`, and again in white at alpha
+  /// 100 over it while the body sleeps: `paint` draws it in the body's frame, in pixels, in
+  /// the current colour. The colour stays `color`; the matrix and the style are restored.
+  /// Without a body logs "- body is not defined -" at Error and draws nothing.
+  template <class Paint>
+  void drawBody(platform::Color color, Paint paint) const {
+    if (!pushBodyTransform()) return;
+    setColorOfBody(color);
+    paint();
+    if (beginSleepOverlay()) paint();
+    endBodyDrawing();
+  }
+  /// Paints `cornersPx`, a convex polygon in the body's frame, as `drawBody` does.
   void drawFilled(std::span<const platform::Vec2f> cornersPx, platform::Color color) const;
 
  private:
   friend class PhysicsWorld;
+
+  /// The steps of `drawBody` that need the drawing calls, which this header does not include.
+  static void setColorOfBody(platform::Color color);
+  /// Saves the style and turns blending on; true, with the overlay's colour set, while the body
+  /// sleeps.
+  bool beginSleepOverlay() const;
+  /// Restores the style and the matrix.
+  static void endBodyDrawing();
 
   /// Destroys the body when `alive` is set on this copy and on no other.
   void releaseBody();
