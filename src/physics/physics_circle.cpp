@@ -9,18 +9,18 @@
 #include "value_checks.h"
 
 void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) {
+  const Caller caller{"PhysicsCircle", "setup"};
   // The colour comes first so that every call consumes exactly one random draw.
   blueLevel = static_cast<int>(platform::random(255));
   if (world == nullptr) {
-    platform::log(platform::LogLevel::Notice,
-                  "PhysicsCircle :: setup : - must have a valid world -");
+    logRefusal(caller, "must have a valid world", platform::LogLevel::Notice);
     return;
   }
 
   b2CircleShape shape;
   shape.m_radius = pixelsToMetres(radiusPx);
   shape.m_p.Set(0, 0);
-  if (!isWorkableSize({"PhysicsCircle", "setup"}, shape.m_radius, "radius")) return;
+  if (!isWorkableSize(caller, shape.m_radius, "radius")) return;
   if (createBody("PhysicsCircle", world, {pixelsToMetres(xPx), pixelsToMetres(yPx)}, {&shape})) {
     radius = radiusPx;
   }
