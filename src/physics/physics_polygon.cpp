@@ -2,7 +2,6 @@
 #include "ballpit/physics/physics_polygon.h"
 
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "ballpit/physics/physics_limits.h"
@@ -45,7 +44,7 @@ bool isConvex(std::span<const Vec2f> points) {
                        (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.y) - b.y);
     turned += std::atan2(std::abs(turn), dot);
   }
-  return std::abs(turned - 2 * std::numbers::pi) < 1e-3;
+  return std::abs(turned - 2 * static_cast<double>(platform::PI)) < 1e-3;
 }
 
 // The first corner that lies closer to the line through its two neighbours than the smallest

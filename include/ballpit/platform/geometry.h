@@ -1,9 +1,12 @@
 // Plain vectors and angle conversion shared by every layer.
 #pragma once
 
+#include <numbers>
+
 namespace platform {
 
-inline constexpr float PI = 3.14159265358979323846f;
+/// π in single precision, the one spelling of it in ballpit.
+inline constexpr float PI = std::numbers::pi_v<float>;
 
 struct Vec2f {
   float x = 0;
