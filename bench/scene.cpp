@@ -24,14 +24,19 @@ Spawn pointerFor(float r, std::minstd_rand& pointer) {
   return {x(pointer), radiusPx + 20.0f, r};
 }
 
+// Runs `step` with `pipeline` current, and the pipeline current before, if any, after.
+template <typename Step>
+void whileCurrent(platform::FramePipeline& pipeline, Step&& step) {
+  platform::FramePipeline* const previous = platform::currentPipeline();
+  platform::setCurrentPipeline(&pipeline);
+  step();
+  platform::setCurrentPipeline(previous);
+}
+
 }  // namespace
 
 void addCircle(SandboxApp& app, const Spawn& spawn) {
   app.addCircle(spawn.xPx, spawn.yPx, spawn.r);
-}
-
-platform::FrameSetup NullHost::frameSetup() {
-  return {WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT, platform::getBackground()};
 }
 
 std::vector<SceneSpec> standardScenes() {
@@ -45,11 +50,11 @@ std::string sceneName(const SceneSpec& spec) {
 bool overfills(const SceneSpec& spec) { return !spec.smallOnly && spec.circles > 55; }
 
 AppScene::AppScene(const SceneSpec& spec) {
-  platform::setViewSize(WINDOW_WIDTH, WINDOW_HEIGHT);
   platform::seedRandom(spec.seed);
   std::minstd_rand pointer(spec.seed);
 
-  loop_.start();
+  pipeline_.attach(app);
+  whileCurrent(pipeline_, [this] { pipeline_.start(); });
   // Clicks reach the app only once the first frame has been shown.
   runFrame();
   app.circles.reserve(static_cast<std::size_t>(spec.circles));
@@ -64,10 +69,7 @@ AppScene::AppScene(const SceneSpec& spec) {
 }
 
 void AppScene::runFrame() {
-  platform::Canvas* const previous = platform::currentCanvas();
-  platform::setCurrentCanvas(&canvas_);
-  loop_.runPass(host_);
-  platform::setCurrentCanvas(previous);
+  whileCurrent(pipeline_, [this] { pipeline_.runPass(host_); });
 }
 
 BareScene::BareScene(const std::vector<Spawn>& spawns, int settleFrames)

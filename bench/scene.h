@@ -9,11 +9,8 @@
 
 #include <box2d/box2d.h>
 
-#include "ballpit/platform/canvas.h"
 #include "null_backend.h"
-#include "platform/frame_gate.h"
-#include "platform/frame_loop.h"
-#include "platform/input_dispatch.h"
+#include "platform/frame_pipeline.h"
 #include "sandbox/sandbox_app.h"
 
 namespace bench {
@@ -53,16 +50,16 @@ void addCircle(SandboxApp& app, const Spawn& spawn);
 // A window that shows nothing and delivers no events: the frame loop's host in the scenes.
 class NullHost final : public platform::FrameHost {
  public:
-  platform::FrameSetup frameSetup() override;
   void present() override {}
   void pollEvents() override {}
   void waitForNextFrame() override {}
 };
 
-// The sandbox as the platform's frame loop runs it, its frames drawn into a canvas that keeps
-// nothing: setup and the update before the first frame, the first frame, then per frame one
-// circle appended as mouseReleased appends it, then the settle frames. The spawns are
-// recorded so that BareScene can replay them.
+// The sandbox as the platform's frame pipeline runs it on a 1024 x 768 view, its frames drawn
+// into a backend that keeps nothing: setup and the update before the first frame, the first
+// frame, then per frame one circle appended as mouseReleased appends it, then the settle
+// frames. The spawns are recorded so that BareScene can replay them. Scenes live side by
+// side, so the pipeline is current only while it runs.
 struct AppScene {
   explicit AppScene(const SceneSpec& spec);
   AppScene(const AppScene&) = delete;
@@ -76,10 +73,7 @@ struct AppScene {
 
  private:
   testsupport::NullBackend backend_;
-  platform::FrameGate gate_{backend_};
-  platform::Canvas canvas_{gate_};
-  platform::InputDispatch input_{app};
-  platform::FrameLoop loop_{app, input_, canvas_, gate_};
+  platform::FramePipeline pipeline_{backend_, {WINDOW_WIDTH, WINDOW_HEIGHT}};
   NullHost host_;
 };
 

@@ -3,7 +3,6 @@
 #include "ballpit/platform/app_window.h"
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,16 +11,11 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "ballpit/platform/canvas.h"
-#include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
 #include "ballpit/platform/random.h"
-#include "frame_clock.h"
-#include "frame_gate.h"
-#include "frame_loop.h"
 #include "frame_pacer.h"
+#include "frame_pipeline.h"
 #include "gl_backend.h"
-#include "input_dispatch.h"
 #include "key_mapping.h"
 #include "leak_check.h"
 #include "window_hints.h"
@@ -32,27 +26,24 @@ namespace platform {
 struct AppWindow::State {
   GLFWwindow* window = nullptr;
   std::unique_ptr<GlBackend> backend;
-  /// Between the canvas and the renderer: holds back frames that change nothing.
-  std::unique_ptr<FrameGate> gate;
-  std::unique_ptr<Canvas> canvas;
-  // The framebuffer in device pixels; the window in the library's window units, which are
-  // device pixels on X11 and logical ones on some other systems.
-  int framebufferWidth = 0;
-  int framebufferHeight = 0;
+  /// The frames, input and view of the application the window runs; made as the window opens.
+  std::unique_ptr<FramePipeline> pipeline;
+  /// Handed over by runApp; it lives until the shutdown.
+  std::unique_ptr<BaseApp> app;
+  // The window in the library's window units, which are device pixels on X11 and logical ones
+  // on some other systems (the framebuffer's size in device pixels is the pipeline's).
   int windowWidth = 0;
   int windowHeight = 0;
-  float contentScale = 1;
   ViewportLimit viewportLimit{0, 0};
   bool warnedTooLarge = false;
+  bool shutDown = false;
 
   ~State() { close(); }
 
   // Renderer first (it needs the context), then the window, then the library.
   void close() {
     if (window == nullptr) return;
-    if (currentCanvas() == canvas.get()) setCurrentCanvas(nullptr);
-    canvas.reset();
-    gate.reset();
+    pipeline.reset();
     backend.reset();
     glfwDestroyWindow(window);
     window = nullptr;
@@ -62,19 +53,11 @@ struct AppWindow::State {
 
 namespace {
 
-// The window opened last; runApp runs on it.
+// What the windowing library makes process-wide, and so all this file keeps for the process:
+// the library's initialisation and its one window, the one opened last, which runApp runs on
+// and the library's callbacks (which carry no state of ours) reach. Everything else of a
+// running application is its frame pipeline's. One thread: no locks.
 AppWindow::State* g_window = nullptr;
-
-// What the run loop and the event callbacks share. One thread: no locks.
-struct Run {
-  std::unique_ptr<BaseApp> app;
-  // Present while the application is; the callbacks hand every event to it.
-  std::optional<InputDispatch> input;
-  bool quitOnEscape = true;
-  FrameClock clock;
-  bool shutDown = false;
-};
-Run g_run;
 
 void onLibraryError(int code, const char* description) {
   log(LogLevel::Error, "GLFW : - " + std::string(description != nullptr ? description : "") +
@@ -84,15 +67,25 @@ void onLibraryError(int code, const char* description) {
 // Exactly once, on the way out: the application hears of it, then goes, then the renderer,
 // the window and the library.
 void shutDown() {
-  if (g_run.shutDown) return;
-  g_run.shutDown = true;
-  if (g_run.app) {
-    g_run.app->exit();
-    g_run.input.reset();
-    g_run.app.reset();
+  AppWindow::State* window = g_window;
+  if (window == nullptr || window->shutDown) return;
+  window->shutDown = true;
+  if (window->app) {
+    window->app->exit();
+    window->pipeline->detach();
+    window->app.reset();
   }
   keepLoadedLibrariesUntilExit();
-  if (g_window != nullptr) g_window->close();
+  window->close();
+}
+
+// The window's pipeline, while the window is open.
+FramePipeline* windowPipeline() { return g_window != nullptr ? g_window->pipeline.get() : nullptr; }
+
+// The running application's input rules; null before runApp and after the shutdown.
+InputDispatch* windowInput() {
+  FramePipeline* pipeline = windowPipeline();
+  return pipeline != nullptr ? pipeline->input() : nullptr;
 }
 
 // Ours: 0 left, 1 middle, 2 right; further buttons keep the library's number.
@@ -114,10 +107,11 @@ KeyAction keyAction(int libraryAction) {
 }
 
 void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
-  if (!g_run.input) return;
+  InputDispatch* input = windowInput();
+  if (input == nullptr) return;
   // The library reports an error when asked to name a key it does not know.
   const char* name = key != GLFW_KEY_UNKNOWN ? glfwGetKeyName(key, scancode) : nullptr;
-  g_run.input->key(scancode, keyAction(action), keyCodeFor(key, mods, name));
+  input->key(scancode, keyAction(action), keyCodeFor(key, mods, name));
 }
 
 // A coordinate in the library's window units to device pixels, along an axis that is
@@ -125,17 +119,25 @@ void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
 double toDevice(double coordinate, int devicePixels, int windowUnits) {
   return windowUnits > 0 ? coordinate * devicePixels / windowUnits : coordinate;
 }
-double deviceX(double x) { return toDevice(x, g_window->framebufferWidth, g_window->windowWidth); }
+// The framebuffer the window's pipeline draws into.
+const Framebuffer& framebuffer(const AppWindow::State& window) {
+  return window.pipeline->drawing().framebuffer();
+}
+double deviceX(double x) {
+  return toDevice(x, framebuffer(*g_window).deviceWidth, g_window->windowWidth);
+}
 double deviceY(double y) {
-  return toDevice(y, g_window->framebufferHeight, g_window->windowHeight);
+  return toDevice(y, framebuffer(*g_window).deviceHeight, g_window->windowHeight);
 }
 
 void onCursorPos(GLFWwindow*, double x, double y) {
-  if (g_run.input) g_run.input->cursorMoved(deviceX(x), deviceY(y));
+  if (InputDispatch* input = windowInput()) input->cursorMoved(deviceX(x), deviceY(y));
 }
 
 void onMouseButton(GLFWwindow*, int libraryButton, int action, int) {
-  if (g_run.input) g_run.input->mouseButton(buttonNumber(libraryButton), action == GLFW_PRESS);
+  if (InputDispatch* input = windowInput()) {
+    input->mouseButton(buttonNumber(libraryButton), action == GLFW_PRESS);
+  }
 }
 
 void onWindowSize(GLFWwindow*, int width, int height) {
@@ -146,38 +148,34 @@ void onWindowSize(GLFWwindow*, int width, int height) {
 
 // OpenGL shrinks a larger viewport to its limit without a word, which leaves the picture
 // scaled and out of place.
-void warnOnceIfTooLargeToDraw(AppWindow::State& window) {
+// The framebuffer is `width` x `height` device pixels.
+void warnOnceIfTooLargeToDraw(AppWindow::State& window, int width, int height) {
   const ViewportLimit limit = window.viewportLimit;
-  if (window.warnedTooLarge ||
-      (window.framebufferWidth <= limit.width && window.framebufferHeight <= limit.height)) {
-    return;
-  }
+  if (window.warnedTooLarge || (width <= limit.width && height <= limit.height)) return;
   window.warnedTooLarge = true;
-  log(LogLevel::Warning, "runApp : - the window (" + std::to_string(window.framebufferWidth) +
-                             " x " + std::to_string(window.framebufferHeight) +
+  log(LogLevel::Warning, "runApp : - the window (" + std::to_string(width) + " x " +
+                             std::to_string(height) +
                              " pixels) is larger than OpenGL can draw into (" +
                              std::to_string(limit.width) + " x " + std::to_string(limit.height) +
                              "), so it is not drawn as it should be -");
 }
 
-// The window system's copy of the picture is gone or no longer fits: the next frame is drawn
-// and swapped, whatever it holds.
-void invalidatePicture() {
-  if (g_window != nullptr && g_window->gate) g_window->gate->invalidate();
+// The window system's copy of the picture is gone: the next frame is drawn and swapped,
+// whatever it holds.
+void pictureLost() {
+  if (FramePipeline* pipeline = windowPipeline()) pipeline->pictureLost();
 }
 
 // Expose: without a compositor, pixels that were covered are lost.
-void onRefresh(GLFWwindow*) { invalidatePicture(); }
+void onRefresh(GLFWwindow*) { pictureLost(); }
 
-void onIconify(GLFWwindow*, int) { invalidatePicture(); }
+void onIconify(GLFWwindow*, int) { pictureLost(); }
 
 void onFramebufferSize(GLFWwindow*, int width, int height) {
-  if (g_window == nullptr) return;
-  invalidatePicture();
-  g_window->framebufferWidth = width;
-  g_window->framebufferHeight = height;
-  warnOnceIfTooLargeToDraw(*g_window);
-  if (g_run.input) g_run.input->resized(width, height);
+  FramePipeline* pipeline = windowPipeline();
+  if (pipeline == nullptr) return;
+  warnOnceIfTooLargeToDraw(*g_window, width, height);
+  pipeline->resized(width, height);
 }
 
 // Device pixels per logical pixel; the library reports 1 where it knows no better.
@@ -191,22 +189,19 @@ float windowContentScale(GLFWwindow* window) {
 // The window moved to a display of another density. The library resizes it, where the
 // system lets it, to keep its logical size, and reports that as a resize of its own.
 void onContentScale(GLFWwindow* window, float, float) {
-  if (g_window == nullptr) return;
-  invalidatePicture();
-  g_window->contentScale = windowContentScale(window);
-  if (g_run.input) {
-    g_run.input->contentScaleChanged(g_window->contentScale, g_window->framebufferWidth,
-                                     g_window->framebufferHeight);
+  if (FramePipeline* pipeline = windowPipeline()) {
+    pipeline->contentScaleChanged(windowContentScale(window));
   }
 }
 
 void onClose(GLFWwindow*) {
-  if (g_run.input) g_run.input->closeRequested();
+  if (InputDispatch* input = windowInput()) input->closeRequested();
 }
 
 void onDrop(GLFWwindow*, int count, const char** paths) {
-  if (!g_run.input) return;
-  g_run.input->filesDropped(std::vector<std::string>(paths, paths + count));
+  if (InputDispatch* input = windowInput()) {
+    input->filesDropped(std::vector<std::string>(paths, paths + count));
+  }
 }
 
 void installCallbacks(GLFWwindow* window) {
@@ -230,8 +225,8 @@ double refreshRate() {
 }
 
 // Handles input as it comes until `time` on the library's clock, or until the loop is to end.
-void handleEventsUntil(double time) {
-  while (!g_run.input->quitting()) {
+void handleEventsUntil(const InputDispatch& input, double time) {
+  while (!input.quitting()) {
     const double left = time - glfwGetTime();
     if (left <= 0) return;
     glfwWaitEventsTimeout(left);
@@ -258,22 +253,13 @@ void checkGlErrors(bool firstFrame) {
 // the library's events reach the dispatch through the callbacks.
 class WindowHost final : public FrameHost {
  public:
-  WindowHost(AppWindow::State& window, FramePacer pacer) : window_(window), pacer_(pacer) {}
+  WindowHost(GLFWwindow* window, FramePipeline& pipeline, FramePacer pacer)
+      : window_(window), pipeline_(pipeline), pacer_(pacer) {}
 
-  void frameStarting() override { g_run.clock.frameStarted(glfwGetTime()); }
-
-  FrameSetup frameSetup() override {
-    // The projection spans the framebuffer exactly, in logical pixels.
-    return {window_.framebufferWidth,
-            window_.framebufferHeight,
-            static_cast<float>(window_.framebufferWidth) / window_.contentScale,
-            static_cast<float>(window_.framebufferHeight) / window_.contentScale,
-            getBackground(),
-            window_.contentScale};
-  }
+  void frameStarting() override { pipeline_.frameStarted(glfwGetTime()); }
 
   void present() override {
-    glfwSwapBuffers(window_.window);
+    glfwSwapBuffers(window_);
     checkGlErrors(firstFrame_);
     firstFrame_ = false;
   }
@@ -282,10 +268,13 @@ class WindowHost final : public FrameHost {
 
   // Each frame is one fixed step, so frames must come at the display's rate even where the
   // swap does not wait for it.
-  void waitForNextFrame() override { handleEventsUntil(pacer_.nextFrameAt(glfwGetTime())); }
+  void waitForNextFrame() override {
+    handleEventsUntil(*pipeline_.input(), pacer_.nextFrameAt(glfwGetTime()));
+  }
 
  private:
-  AppWindow::State& window_;
+  GLFWwindow* window_;
+  FramePipeline& pipeline_;
   FramePacer pacer_;
   bool firstFrame_ = true;
 };
@@ -341,14 +330,12 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   state.viewportLimit = maxViewport();
 
   state.backend = std::make_unique<GlBackend>();
-  state.gate = std::make_unique<FrameGate>(*state.backend);
-  state.canvas = std::make_unique<Canvas>(*state.gate);
-  setCurrentCanvas(state.canvas.get());
-  glfwGetFramebufferSize(window, &state.framebufferWidth, &state.framebufferHeight);
+  Framebuffer framebuffer;
+  glfwGetFramebufferSize(window, &framebuffer.deviceWidth, &framebuffer.deviceHeight);
   glfwGetWindowSize(window, &state.windowWidth, &state.windowHeight);
-  state.contentScale = windowContentScale(window);
-  setViewSize(logicalSize(state.framebufferWidth, state.contentScale),
-              logicalSize(state.framebufferHeight, state.contentScale));
+  framebuffer.contentScale = windowContentScale(window);
+  state.pipeline = std::make_unique<FramePipeline>(*state.backend, framebuffer);
+  setCurrentPipeline(state.pipeline.get());
   g_window = &state;
 }
 
@@ -358,49 +345,56 @@ void runApp(std::unique_ptr<BaseApp> app) {
     std::exit(1);
   }
   AppWindow::State& window = *g_window;
+  FramePipeline& pipeline = *window.pipeline;
 
-  g_run.app = std::move(app);
-  g_run.input.emplace(*g_run.app, window.contentScale);
-  g_run.input->setQuitOnEscape(g_run.quitOnEscape);
+  window.app = std::move(app);
+  pipeline.attach(*window.app);
   std::atexit(shutDown);
   installCallbacks(window.window);
   double cursorX = 0;
   double cursorY = 0;
   glfwGetCursorPos(window.window, &cursorX, &cursorY);
-  g_run.input->cursorPlaced(deviceX(cursorX), deviceY(cursorY));
+  pipeline.input()->cursorPlaced(deviceX(cursorX), deviceY(cursorY));
   seedRandom();
 
-  FrameLoop loop(*g_run.app, *g_run.input, *window.canvas, *window.gate);
-  loop.start();
-  WindowHost host(window, FramePacer(refreshRate()));
-  warnOnceIfTooLargeToDraw(window);
-  while (loop.runPass(host)) {
+  pipeline.start();
+  WindowHost host(window.window, pipeline, FramePacer(refreshRate()));
+  warnOnceIfTooLargeToDraw(window, framebuffer(window).deviceWidth,
+                           framebuffer(window).deviceHeight);
+  while (pipeline.runPass(host)) {
   }
   shutDown();
   std::exit(0);
 }
 
 void setSkipUnchangedFrames(bool enabled) {
-  if (g_window != nullptr && g_window->gate) g_window->gate->setEnabled(enabled);
+  if (FramePipeline* pipeline = currentPipeline()) pipeline->drawing().gate().setEnabled(enabled);
 }
 
-void markFrameChanged() { invalidatePicture(); }
+void markFrameChanged() {
+  if (FramePipeline* pipeline = currentPipeline()) pipeline->pictureLost();
+}
 
 void setWindowTitle(std::string_view title) {
   if (g_window == nullptr || g_window->window == nullptr) return;
   glfwSetWindowTitle(g_window->window, std::string(title).c_str());
 }
 
-double getFrameTime() { return g_run.clock.frameTime(); }
+double getFrameTime() {
+  const FramePipeline* pipeline = currentPipeline();
+  return pipeline != nullptr ? pipeline->frameTime() : 0;
+}
 
+// The frames' times are the library's, so without its window there is no rate to give.
 double getFrameRate() {
-  return g_window != nullptr && g_window->window != nullptr ? g_run.clock.frameRate(glfwGetTime())
-                                                            : 0;
+  const FramePipeline* pipeline = currentPipeline();
+  return pipeline != nullptr && g_window != nullptr && g_window->window != nullptr
+             ? pipeline->frameRate(glfwGetTime())
+             : 0;
 }
 
 void setQuitOnEscape(bool enabled) {
-  g_run.quitOnEscape = enabled;
-  if (g_run.input) g_run.input->setQuitOnEscape(enabled);
+  if (FramePipeline* pipeline = currentPipeline()) pipeline->setQuitOnEscape(enabled);
 }
 
 void setVerticalSync(bool enabled) {

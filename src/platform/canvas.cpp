@@ -18,8 +18,6 @@ constexpr std::size_t FAN_TRIANGLES_PER_BATCH = Canvas::BATCH_CAPACITY / 3;
 // Far beyond any display, and exact as a float.
 constexpr float MAX_FONT_BLOCK_PIXELS = 1 << 20;
 
-Canvas* g_currentCanvas = nullptr;
-
 using UnitCircle = std::array<Vec2f, Canvas::CIRCLE_SEGMENTS>;
 
 const UnitCircle& unitCircle() {
@@ -324,9 +322,5 @@ int fontBlockPixels(float contentScale) {
   if (!(contentScale > 1)) return 1;
   return static_cast<int>(std::lround(std::min(contentScale, MAX_FONT_BLOCK_PIXELS)));
 }
-
-void setCurrentCanvas(Canvas* canvas) { g_currentCanvas = canvas; }
-
-Canvas* currentCanvas() { return g_currentCanvas; }
 
 }  // namespace platform

@@ -3,8 +3,8 @@
 
 namespace platform {
 
-FrameLoop::FrameLoop(BaseApp& app, InputDispatch& input, Canvas& canvas, FrameGate& gate)
-    : app_(app), input_(input), canvas_(canvas), gate_(gate) {}
+FrameLoop::FrameLoop(BaseApp& app, InputDispatch& input, DrawingContext& drawing)
+    : app_(app), input_(input), drawing_(drawing) {}
 
 void FrameLoop::start() {
   app_.setup();
@@ -20,11 +20,11 @@ bool FrameLoop::runPass(FrameHost& host) {
   }
   host.frameStarting();
   app_.update();
-  canvas_.beginFrame(host.frameSetup());
+  drawing_.beginFrame();
   app_.draw();
-  canvas_.endFrame();
+  drawing_.endFrame();
   ++framesDrawn_;
-  if (gate_.lastFramePassed()) {
+  if (drawing_.lastFramePassed()) {
     host.present();
     ++framesPresented_;
   }

@@ -3,9 +3,7 @@
 #pragma once
 
 #include "ballpit/platform/base_app.h"
-#include "ballpit/platform/canvas.h"
-#include "ballpit/platform/render_backend.h"
-#include "frame_gate.h"
+#include "drawing_context.h"
 #include "input_dispatch.h"
 
 namespace platform {
@@ -18,8 +16,6 @@ class FrameHost {
   virtual ~FrameHost() = default;
   /// A frame starts: its update comes next.
   virtual void frameStarting() {}
-  /// The viewport, projection, clear colour and content scale of the frame about to be drawn.
-  virtual FrameSetup frameSetup() = 0;
   /// The frame has been recorded, and the gate has let it through to the renderer: show it.
   virtual void present() = 0;
   /// Hand the events that arrived while the last frame was shown to the dispatch.
@@ -29,19 +25,19 @@ class FrameHost {
   virtual void waitForNextFrame() = 0;
 };
 
-/// One application, its input rules and its canvas, driven in this order:
+/// One application, its input rules and its drawing context, driven in this order:
 ///   start:  setup, then one update.
 ///   pass 1: update, then the frame (beginFrame, draw, endFrame), then present.
 ///   pass n: the events since the last frame (pollEvents), the end of that poll for the input
 ///           rules (pollFinished: the mouse gate opens after the first), the wait for the next
 ///           frame; then, unless the input quit, update and the frame as in pass 1, and present
 ///           if the frame changed the picture.
-/// The canvas must draw into `gate`, which tells whether a frame changed the picture: one that
-/// would show what the screen already shows is not presented.
+/// The context's gate tells whether a frame changed the picture: one that would show what the
+/// screen already shows is not presented.
 class FrameLoop {
  public:
-  /// All four must outlive the loop.
-  FrameLoop(BaseApp& app, InputDispatch& input, Canvas& canvas, FrameGate& gate);
+  /// All three must outlive the loop.
+  FrameLoop(BaseApp& app, InputDispatch& input, DrawingContext& drawing);
 
   void start();
   /// One pass; false, with no frame drawn, once the input has quit the loop.
@@ -53,8 +49,7 @@ class FrameLoop {
  private:
   BaseApp& app_;
   InputDispatch& input_;
-  Canvas& canvas_;
-  FrameGate& gate_;
+  DrawingContext& drawing_;
   long framesDrawn_ = 0;
   long framesPresented_ = 0;
 };

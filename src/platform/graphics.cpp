@@ -1,16 +1,12 @@
-// The free drawing functions: each forwards to the current canvas, if there is one.
+// The free drawing functions: each forwards to the current drawing context's state, and
+// draws on its canvas if there is one.
 #include "ballpit/platform/graphics.h"
 
 #include "ballpit/platform/canvas.h"
+#include "drawing_context.h"
 
 namespace platform {
 namespace {
-
-// Window-wide state that exists before any canvas does: the application sets its background
-// in setup, and the window reports its size as soon as it opens.
-Color g_background{0, 0, 0, 255};
-int g_viewWidth = 0;
-int g_viewHeight = 0;
 
 template <typename Fn>
 void onCanvas(Fn&& fn) {
@@ -19,9 +15,11 @@ void onCanvas(Fn&& fn) {
 
 }  // namespace
 
-void background(int r, int g, int b, int a) { g_background = Color(r, g, b, a); }
+void background(int r, int g, int b, int a) {
+  currentDrawingState().background = Color(r, g, b, a);
+}
 
-Color getBackground() { return g_background; }
+Color getBackground() { return currentDrawingState().background; }
 
 void setColor(int gray) { setColor(Color(gray)); }
 
@@ -102,13 +100,14 @@ void drawBitmapString(std::string_view text, float x, float y) {
   onCanvas([&](Canvas& canvas) { canvas.drawBitmapString(text, x, y); });
 }
 
-int getWidth() { return g_viewWidth; }
+int getWidth() { return currentDrawingState().viewWidth; }
 
-int getHeight() { return g_viewHeight; }
+int getHeight() { return currentDrawingState().viewHeight; }
 
 void setViewSize(int width, int height) {
-  g_viewWidth = width;
-  g_viewHeight = height;
+  DrawingState& state = currentDrawingState();
+  state.viewWidth = width;
+  state.viewHeight = height;
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/key_codes.h"
 #include "ballpit/platform/log.h"
+#include "drawing_context.h"
 
 namespace platform {
 namespace {
@@ -17,10 +18,6 @@ int logicalPixel(double devicePosition, float contentScale) {
 }
 
 }  // namespace
-
-int logicalSize(int devicePixels, float contentScale) {
-  return static_cast<int>(std::lround(devicePixels / static_cast<double>(contentScale)));
-}
 
 InputDispatch::InputDispatch(BaseApp& app, float contentScale)
     : app_(app), contentScale_(contentScale) {}

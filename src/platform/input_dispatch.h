@@ -84,7 +84,4 @@ class InputDispatch {
   std::unordered_map<int, int> heldKeys_;
 };
 
-/// `devicePixels` in logical pixels at `contentScale`, to the nearest whole one: a size.
-int logicalSize(int devicePixels, float contentScale);
-
 }  // namespace platform

@@ -145,20 +145,16 @@ std::vector<std::uint8_t> encodeEvents(std::span<const Event> events) {
 }
 
 SandboxDriver::SandboxDriver(unsigned seed) {
-  platform::setCurrentCanvas(&canvas_);
-  platform::setViewSize(1024, 768);
+  platform::setCurrentPipeline(&pipeline_);
   platform::seedRandom(seed);
   app_ = std::make_unique<SandboxApp>();
-  input_ = std::make_unique<platform::InputDispatch>(*app_);
-  loop_ = std::make_unique<platform::FrameLoop>(*app_, *input_, canvas_, gate_);
-  loop_->start();
+  pipeline_.attach(*app_);
+  pipeline_.start();
 }
 
 SandboxDriver::~SandboxDriver() {
-  loop_.reset();
-  input_.reset();
+  pipeline_.detach();
   app_.reset();
-  platform::setCurrentCanvas(nullptr);
 }
 
 void SandboxDriver::showFirstFrames() {
@@ -168,7 +164,7 @@ void SandboxDriver::showFirstFrames() {
 
 void SandboxDriver::apply(const Event& e) {
   using Kind = Event::Kind;
-  platform::InputDispatch& input = *input_;
+  platform::InputDispatch& input = *pipeline_.input();
   switch (e.kind) {
     case Kind::MouseReleased:
     case Kind::MousePressed:
@@ -179,22 +175,14 @@ void SandboxDriver::apply(const Event& e) {
     case Kind::KeyPressed: input.key(e.code, platform::KeyAction::Press, e.code); break;
     case Kind::KeyReleased: input.key(e.code, platform::KeyAction::Release, e.code); break;
     case Kind::Resized:
-      input.resized(e.x, e.y);
-      // As the window's framebuffer-size callback does.
-      gate_.invalidate();
+      // As the window's framebuffer-size callback hands it on.
+      pipeline_.resized(e.x, e.y);
       forced_ = true;
       break;
     case Kind::Frame:
-      if (loop_->runPass(*this)) checkFrame();
+      if (pipeline_.runPass(*this)) checkFrame();
       break;
   }
-}
-
-platform::FrameSetup SandboxDriver::frameSetup() {
-  const int width = platform::getWidth();
-  const int height = platform::getHeight();
-  return {width, height, static_cast<float>(width), static_cast<float>(height),
-          platform::getBackground()};
 }
 
 // Shown by the gate's target, where it is kept.
@@ -202,28 +190,28 @@ void SandboxDriver::present() {}
 
 void SandboxDriver::checkFrame() {
   frameProblem_.clear();
-  if (!backend_.allFinite) frameProblem_ += "a vertex that is not finite was drawn\n";
+  if (!drawn_.allFinite) frameProblem_ += "a vertex that is not finite was drawn\n";
   // The font's cells span rows baseline - 11 to baseline + 2, and vertices lie on pixel
   // edges, so a baseline at height - 20 keeps the line within these bounds.
   const auto h = static_cast<float>(platform::getHeight());
-  if (!backend_.anyWhite) {
+  if (!drawn_.anyWhite) {
     frameProblem_ += "no instruction line\n";
-  } else if (backend_.whiteTop < h - 31 || backend_.whiteBottom > h - 17 ||
-             backend_.whiteLeft < 20) {
-    frameProblem_ += "the instruction line spans x " + std::to_string(backend_.whiteLeft) +
-                     ", y " + std::to_string(backend_.whiteTop) + " to " +
-                     std::to_string(backend_.whiteBottom) + " in a view " +
+  } else if (drawn_.whiteTop < h - 31 || drawn_.whiteBottom > h - 17 ||
+             drawn_.whiteLeft < 20) {
+    frameProblem_ += "the instruction line spans x " + std::to_string(drawn_.whiteLeft) +
+                     ", y " + std::to_string(drawn_.whiteTop) + " to " +
+                     std::to_string(drawn_.whiteBottom) + " in a view " +
                      std::to_string(platform::getHeight()) + " high\n";
   }
-  const bool changed = !backend_.sameFrameAs(lastPresented_);
-  if (gate_.lastFramePassed()) {
-    if (!presented_.sameFrameAs(backend_)) {
+  const bool changed = !drawn_.sameFrameAs(lastPresented_);
+  if (pipeline_.drawing().lastFramePassed()) {
+    if (!presented_.sameFrameAs(drawn_)) {
       frameProblem_ += "the frame presented is not the frame drawn\n";
     }
     if (!changed && !forced_) {
       frameProblem_ += "an unchanged frame was presented though nothing forced it\n";
     }
-    lastPresented_.copyFrame(backend_);
+    lastPresented_.copyFrame(drawn_);
     forced_ = false;
   } else if (changed) {
     frameProblem_ += "a frame that changes the picture was not presented\n";

@@ -10,13 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ballpit/platform/canvas.h"
 #include "ballpit/platform/render_backend.h"
 #include "frame_copy.h"
 #include "log_capture.h"
-#include "platform/frame_gate.h"
-#include "platform/frame_loop.h"
-#include "platform/input_dispatch.h"
+#include "platform/frame_pipeline.h"
 #include "sandbox/sandbox_app.h"
 
 namespace reliability {
@@ -58,12 +55,11 @@ std::vector<Event> decodeEvents(std::span<const std::uint8_t> bytes);
 // one per op).
 std::vector<std::uint8_t> encodeEvents(std::span<const Event> events);
 
-// Takes every frame from the canvas, keeps a copy of it and hands it on to `next`, and keeps
-// what the checks need: whether all vertices were finite, and the box of the opaque white ones
-// (the instruction line; circles are green to cyan, paler while they sleep, never white).
+// Sees every frame the canvas draws, before the frame gate, keeps a copy of it, and keeps what
+// the checks need: whether all vertices were finite, and the box of the opaque white ones (the
+// instruction line; circles are green to cyan, paler while they sleep, never white).
 class CheckingBackend final : public FrameCopy {
  public:
-  explicit CheckingBackend(platform::RenderBackend& next) : FrameCopy(&next) {}
   void beginFrame(const platform::FrameSetup& setup) override;
   void drawTriangles(std::span<const platform::Vertex> vertices, platform::Blend blend) override;
 
@@ -72,10 +68,10 @@ class CheckingBackend final : public FrameCopy {
   float whiteLeft = 0, whiteTop = 0, whiteRight = 0, whiteBottom = 0;
 };
 
-// Owns one SandboxApp set up on a 1024 x 768 view and run by the platform's own frame loop,
-// with the process-wide drawing, view size, random generator and log sink pointed at this
-// driver while it lives (so one at a time). Events go to the input rules as they come, so all
-// of those between two frames count as that poll's. Frames go through the platform's frame
+// Owns one SandboxApp set up on a 1024 x 768 view and run by the platform's own frame pipeline,
+// which is current while the driver lives (so one at a time), with the random generator and
+// the log sink pointed at this driver too. Events go to the input rules as they come, so all
+// of those between two frames count as that poll's. Frames go through the pipeline's frame
 // gate, as in the window, and a resize forces the next one through, as it does there.
 class SandboxDriver : private platform::FrameHost {
  public:
@@ -99,32 +95,28 @@ class SandboxDriver : private platform::FrameHost {
   std::string problems();
 
   SandboxApp& app() { return *app_; }
-  platform::FrameGate& gate() { return gate_; }
-  std::size_t framesDrawn() const { return static_cast<std::size_t>(loop_->framesDrawn()); }
+  platform::FrameGate& gate() { return pipeline_.drawing().gate(); }
+  std::size_t framesDrawn() const { return static_cast<std::size_t>(pipeline_.framesDrawn()); }
   std::size_t framesPresented() const {
-    return static_cast<std::size_t>(loop_->framesPresented());
+    return static_cast<std::size_t>(pipeline_.framesPresented());
   }
 
  private:
-  platform::FrameSetup frameSetup() override;
   void present() override;
   void pollEvents() override {}
   // The checks of problems() on the frame just drawn.
   void checkFrame();
   void waitForNextFrame() override {}
 
-  // canvas -> checker (every frame drawn) -> gate -> presented (the frames let through)
+  // The frames the gate lets through, and every frame drawn, seen before the gate.
   FrameCopy presented_;
-  platform::FrameGate gate_{presented_};
-  CheckingBackend backend_{gate_};
-  platform::Canvas canvas_{backend_};
+  CheckingBackend drawn_;
+  platform::FramePipeline pipeline_{presented_, {1024, 768}, &drawn_};
   // The frame presented last, as drawn; whether something forced the next one through.
   FrameCopy lastPresented_;
   bool forced_ = true;
   testsupport::LogCapture log_;
   std::unique_ptr<SandboxApp> app_;
-  std::unique_ptr<platform::InputDispatch> input_;
-  std::unique_ptr<platform::FrameLoop> loop_;
   std::string frameProblem_;
   std::vector<const b2Body*> bodies_;  // reused by problems()
 };

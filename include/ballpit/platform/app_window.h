@@ -18,7 +18,7 @@ class AppWindow {
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
-  /// The library window, its OpenGL renderer and its canvas (private to the platform).
+  /// The library window, its OpenGL renderer and its frame pipeline (private to the platform).
   struct State;
 
  private:
@@ -79,13 +79,15 @@ void setVerticalSync(bool enabled);
 /// The window's title, as UTF-8 (empty as setupOpenGL opens it). Does nothing without an open
 /// window.
 void setWindowTitle(std::string_view title);
-/// Seconds of real time between the starts of the last two frames; 0 before the second.
+/// Seconds of real time between the starts of the last two frames; 0 before the second, and
+/// 0 without an open window.
 double getFrameTime();
 /// Frames that started in the last second of real time; 0 without an open window.
 double getFrameRate();
 /// On by default: Escape's press ends the program (see runApp). Off, Escape reaches
 /// keyPressed and keyReleased like any key, and only a close request from the window system
-/// ends the program. May be called before runApp or from any callback.
+/// ends the program. May be called once setupOpenGL has opened the window, before runApp or
+/// from any callback; does nothing before.
 void setQuitOnEscape(bool enabled);
 
 /// A still picture costs nothing: update and draw run every frame, but a frame that would show
@@ -95,12 +97,14 @@ void setQuitOnEscape(bool enabled);
 /// content scale, iconify and restore) and the first frame are always drawn and swapped.
 /// On by default. An application that draws with OpenGL itself, past the canvas, either turns
 /// it off (then every frame is cleared, drawn and swapped) or calls markFrameChanged whenever
-/// its own drawing changed. Does nothing without an open window.
+/// its own drawing changed. Acts on the frames of the application that runs (the window's,
+/// once setupOpenGL has opened it); does nothing without one.
 void setSkipUnchangedFrames(bool enabled);
 /// The frame being drawn, or the next one when called between frames, is sent to OpenGL and
 /// swapped whatever the canvas recorded. Called from draw, it clears the frame at once, so
 /// OpenGL drawing of the application's own that follows it lands on the cleared frame (the
-/// canvas's drawing comes last, when the frame ends). Does nothing without an open window.
+/// canvas's drawing comes last, when the frame ends). Acts on the frames of the application
+/// that runs, as setSkipUnchangedFrames does; does nothing without one.
 void markFrameChanged();
 
 }  // namespace platform

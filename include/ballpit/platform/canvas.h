@@ -196,8 +196,9 @@ class Canvas {
 /// nearest whole number, at least 1 (also for NaN) and at most 2^20, far beyond any display.
 int fontBlockPixels(float contentScale);
 
-/// The canvas the free drawing functions draw on; null until a window or a test sets one.
-/// The caller keeps the canvas alive while it is current.
+/// The canvas the free drawing functions draw on: the running application's, from the moment
+/// its window opens, or one a test sets, which takes the drawing calls in its place until the
+/// next call; null while neither is. The caller keeps the canvas alive while it is current.
 void setCurrentCanvas(Canvas* canvas);
 Canvas* currentCanvas();
 

@@ -5,7 +5,8 @@
 // window system reports it, so that a 1024 x 768 window is as large on a 2x panel as on a 1x
 // one, only sharper; at scale 1 the two are the same. Input reaches BaseApp in logical pixels
 // too.
-// Without a current canvas the calls do nothing.
+// Without a current canvas the calls do nothing. The background and the view size are the
+// running application's; without one they are kept for tests that stand in for a window.
 #pragma once
 
 #include <span>
