@@ -13,10 +13,10 @@
 #include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
-#include "ballpit/platform/canvas.h"
 #include "ballpit/platform/geometry.h"
 #include "lockstep.h"
 #include "null_backend.h"
+#include "platform/drawing_context.h"
 #include "state_hash.h"
 
 namespace {
@@ -153,21 +153,23 @@ void stepResting(benchmark::State& state) {
 void drawBoxes(benchmark::State& state) {
   Pair& pair = settledPair();
   testsupport::NullBackend backend;
-  platform::Canvas canvas(backend);
-  platform::setCurrentCanvas(&canvas);
+  platform::DrawingContext drawing(backend, {1024, 768});
+  // Every frame reaches the backend, though each repeats the last.
+  drawing.gate().setEnabled(false);
+  platform::setCurrentDrawingContext(&drawing);
   const auto frame = [&] {
-    canvas.beginFrame({1024, 768, 1024, 768});
+    drawing.beginFrame();
     pair.layer.floor.draw();
     for (PhysicsRect& box : pair.layer.boxes) box.draw();
-    canvas.endFrame();
+    drawing.endFrame();
   };
   for (auto _ : state) frame();
-  platform::setCurrentCanvas(nullptr);
+  platform::setCurrentDrawingContext(nullptr);
+  const platform::FrameStats stats = drawing.canvas().lastFrameStats();
   state.counters["boxes"] = BOXES;
-  state.counters["draw_calls"] = static_cast<double>(canvas.lastFrameStats().drawCalls);
-  state.counters["blended_draw_calls"] =
-      static_cast<double>(canvas.lastFrameStats().blendedDrawCalls);
-  state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
+  state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
+  state.counters["blended_draw_calls"] = static_cast<double>(stats.blendedDrawCalls);
+  state.counters["vertices"] = static_cast<double>(stats.vertices);
 }
 
 BENCHMARK(stepResting)->Unit(benchmark::kMicrosecond)->MinTime(0.5);

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "alloc_counter.h"
+#include "bench_main.h"
 #include "lockstep.h"
 #include "null_backend.h"
-#include "ballpit/platform/canvas.h"
-#include "platform/frame_gate.h"
+#include "platform/drawing_context.h"
 #include "scene.h"
 
 namespace bench {
@@ -49,11 +49,11 @@ void sceneCounters(benchmark::State& state, const SceneSpec& spec, int sleeping)
   state.counters["jammed"] = overfills(spec) ? 1 : 0;
 }
 
-// One frame's drawing as the window's run loop does it, into whatever the canvas draws into.
-void drawFrame(platform::Canvas& canvas, SandboxApp& app) {
-  canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
+// One frame's drawing as the window's run loop does it.
+void drawFrame(platform::DrawingContext& drawing, SandboxApp& app) {
+  drawing.beginFrame();
   app.draw();
-  canvas.endFrame();
+  drawing.endFrame();
 }
 
 // The scenes of the step benchmarks, built once and kept: each run goes on from where the
@@ -103,16 +103,18 @@ void stepPair(benchmark::State& state, SceneSpec spec) {
 // to a backend that keeps nothing.
 void frameCpu(benchmark::State& state, SandboxApp& app, int circles) {
   NullBackend backend;
-  platform::Canvas canvas(backend);
-  platform::setCurrentCanvas(&canvas);
-  drawFrame(canvas, app);
-  for (auto _ : state) drawFrame(canvas, app);
+  platform::DrawingContext drawing(backend, {WINDOW_WIDTH, WINDOW_HEIGHT});
+  // Every frame reaches the backend, the same or not: the cost of drawing alone.
+  drawing.gate().setEnabled(false);
+  platform::setCurrentDrawingContext(&drawing);
+  drawFrame(drawing, app);
+  for (auto _ : state) drawFrame(drawing, app);
   state.counters["circles"] = circles;
   state.counters["per_circle"] = benchmark::Counter(
       circles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
-  state.counters["draw_calls"] = static_cast<double>(canvas.lastFrameStats().drawCalls);
-  platform::setCurrentCanvas(nullptr);
+  const platform::FrameStats stats = drawing.canvas().lastFrameStats();
+  state.counters["vertices"] = static_cast<double>(stats.vertices);
+  state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
   benchmark::DoNotOptimize(backend.lastX());
 }
 
@@ -137,12 +139,11 @@ void frameCpuDiscs(benchmark::State& state, int count) {
 void allocations(benchmark::State& state, SceneSpec spec) {
   ScenePair& pair = cachedPair(spec);
   NullBackend backend;
-  platform::FrameGate gate(backend);
-  platform::Canvas canvas(gate);
-  platform::setCurrentCanvas(&canvas);
+  platform::DrawingContext drawing(backend, {WINDOW_WIDTH, WINDOW_HEIGHT});
+  platform::setCurrentDrawingContext(&drawing);
   for (int i = 0; i < WARM_FRAMES; ++i) {
     pair.app.app.update();
-    drawFrame(canvas, pair.app.app);
+    drawFrame(drawing, pair.app.app);
     pair.bare.step();
   }
   AllocationCount inStep;
@@ -157,16 +158,15 @@ void allocations(benchmark::State& state, SceneSpec spec) {
     const AllocationCount start = allocationsSoFar();
     pair.app.app.update();
     const AllocationCount stepped = allocationsSoFar();
-    drawFrame(canvas, pair.app.app);
+    drawFrame(drawing, pair.app.app);
     const AllocationCount drawn = allocationsSoFar();
-    presented += gate.lastFramePassed();
+    presented += drawing.lastFramePassed();
     pair.bare.step();
     const AllocationCount bare = allocationsSoFar();
     add(inStep, start, stepped);
     add(outside, stepped, drawn);
     add(bareStep, drawn, bare);
   }
-  platform::setCurrentCanvas(nullptr);
   using benchmark::Counter;
   const auto perFrame = [](std::uint64_t total) {
     return Counter(static_cast<double>(total), Counter::kAvgIterations);
@@ -192,22 +192,21 @@ enum class GateCase { HeldBack, LetThrough };
 void gateCost(benchmark::State& state, int count, GateCase gateCase) {
   auto app = discScene(count, 1);
   NullBackend backend;
-  platform::FrameGate gate(backend);
-  platform::Canvas canvas(gate);
-  platform::setCurrentCanvas(&canvas);
-  drawFrame(canvas, *app);
+  platform::DrawingContext drawing(backend, {WINDOW_WIDTH, WINDOW_HEIGHT});
+  platform::setCurrentDrawingContext(&drawing);
+  drawFrame(drawing, *app);
   int presented = 0;
   const AllocationCount before = allocationsSoFar();
   for (auto _ : state) {
-    if (gateCase == GateCase::LetThrough) gate.invalidate();
-    drawFrame(canvas, *app);
-    presented += gate.lastFramePassed();
+    if (gateCase == GateCase::LetThrough) drawing.pictureLost();
+    drawFrame(drawing, *app);
+    presented += drawing.lastFramePassed();
   }
   const AllocationCount after = allocationsSoFar();
-  platform::setCurrentCanvas(nullptr);
   using benchmark::Counter;
   state.counters["circles"] = count;
-  state.counters["vertices"] = static_cast<double>(canvas.lastFrameStats().vertices);
+  state.counters["vertices"] =
+      static_cast<double>(drawing.canvas().lastFrameStats().vertices);
   state.counters["presented"] = Counter(presented, Counter::kAvgIterations);
   state.counters["frame_allocs"] =
       Counter(static_cast<double>(after.calls - before.calls), Counter::kAvgIterations);
@@ -256,10 +255,8 @@ void registerAll() {
 }  // namespace bench
 
 int main(int argc, char** argv) {
+  if (!bench::startBenchmarks(argc, argv)) return 1;
   bench::registerAll();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks();
   return 0;
 }

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "null_backend.h"
-#include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/random.h"
+#include "platform/drawing_context.h"
 #include "scene.h"
 
 namespace bench {
@@ -66,21 +66,22 @@ void floodFrames(benchmark::State& state, Flood flood) {
     }
     circles = app.circles.size();
     testsupport::NullBackend backend;
-    platform::Canvas canvas(backend);
-    platform::setCurrentCanvas(&canvas);
+    platform::DrawingContext drawing(backend, {WINDOW_WIDTH, WINDOW_HEIGHT});
+    drawing.gate().setEnabled(false);
+    platform::setCurrentDrawingContext(&drawing);
     state.ResumeTiming();
     for (int frame = 0; frame < FLOOD_FRAMES; ++frame) {
       const auto start = std::chrono::steady_clock::now();
       app.update();
-      canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
+      drawing.beginFrame();
       app.draw();
-      canvas.endFrame();
+      drawing.endFrame();
       frameMs.push_back(
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
               .count());
     }
     state.PauseTiming();
-    platform::setCurrentCanvas(nullptr);
+    platform::setCurrentDrawingContext(nullptr);
     state.ResumeTiming();
   }
   std::sort(frameMs.begin(), frameMs.end());

@@ -14,13 +14,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ballpit_flag.h"
+#include "bench_main.h"
 #include "circle_colours.h"
 #include "frame_clock.h"
 #include "process.h"
@@ -247,18 +247,11 @@ void frameCost(benchmark::State& state, Program program, Scene scene) {
 
 int main(int argc, char** argv) {
   const char* ballpit = bench::takeBallpitFlag(argc, argv, BALLPIT_EXECUTABLE);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-  testsupport::XServer x;
-  if (!x.ready()) {
-    std::fprintf(stderr, "ballpit_bench_frames: %s\n", x.error().c_str());
-    return 1;
-  }
-  bench::g_x = &x;
+  const auto x = bench::startBenchmarksWithX<testsupport::XServer>(argc, argv);
+  if (x == nullptr) return 1;
+  bench::g_x = x.get();
   bench::registerSideBySide("frames", bench::SCENES, ballpit, BALLPIT_PLAIN_SANDBOX,
                             bench::frameCost, benchmark::kMicrosecond);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks();
   return 0;
 }

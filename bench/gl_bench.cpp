@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -22,9 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "bench_main.h"
 #include "immediate_renderer.h"
 #include "ballpit/platform/app_window.h"
-#include "ballpit/platform/canvas.h"
+#include "platform/drawing_context.h"
 #include "platform/gl_backend.h"
 #include "ballpit/platform/graphics.h"
 #include "scene.h"
@@ -39,18 +39,21 @@ std::vector<unsigned char> readPixels() {
   return pixels;
 }
 
-// What a frame of ballpit draws with, as the window's run loop sets it up.
+// What a frame of ballpit draws with, as the window's run loop sets it up, every frame drawn
+// whether it repeats the last or not.
 struct BallpitRenderer {
+  BallpitRenderer() { drawing.gate().setEnabled(false); }
+
   platform::GlBackend backend;
-  platform::Canvas canvas{backend};
+  platform::DrawingContext drawing{backend, {WINDOW_WIDTH, WINDOW_HEIGHT}};
 
   void frame(SandboxApp& app) {
-    platform::setCurrentCanvas(&canvas);
-    canvas.beginFrame({WINDOW_WIDTH, WINDOW_HEIGHT, WINDOW_WIDTH, WINDOW_HEIGHT});
+    platform::setCurrentDrawingContext(&drawing);
+    drawing.beginFrame();
     app.draw();
-    canvas.endFrame();
+    drawing.endFrame();
     glFinish();
-    platform::setCurrentCanvas(nullptr);
+    platform::setCurrentDrawingContext(nullptr);
   }
 };
 
@@ -99,7 +102,7 @@ void drawBallpit(benchmark::State& state, int count, DiscPlacement placement) {
   SandboxApp& app = discs(count, placement);
   BallpitRenderer renderer;
   timeFrames(state, renderer, app);
-  const platform::FrameStats stats = renderer.canvas.lastFrameStats();
+  const platform::FrameStats stats = renderer.drawing.canvas().lastFrameStats();
   state.counters["circles"] = count;
   state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
   state.counters["blended_draw_calls"] = static_cast<double>(stats.blendedDrawCalls);
@@ -136,14 +139,8 @@ void drawImmediate(benchmark::State& state, int count, DiscPlacement placement) 
 }  // namespace bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-  bench::PrivateXServer server;
-  if (!server.ready()) {
-    std::fprintf(stderr, "ballpit_bench_gl: %s\n", server.error().c_str());
-    return 1;
-  }
+  const auto server = bench::startBenchmarksWithX<bench::PrivateXServer>(argc, argv);
+  if (server == nullptr) return 1;
   // The app's own window and context; without one, setupOpenGL ends the process.
   platform::AppWindow window;
   platform::setupOpenGL(window, bench::WINDOW_WIDTH, bench::WINDOW_HEIGHT, 0);
@@ -170,8 +167,7 @@ int main(int argc, char** argv) {
         ->MeasureProcessCPUTime()
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks();
   bench::scenes().clear();
   return 0;
 }

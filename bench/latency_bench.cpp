@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ballpit_flag.h"
+#include "bench_main.h"
 #include "circle_colours.h"
 #include "clock_ns.h"
 #include "process.h"
@@ -287,26 +288,19 @@ void latency(benchmark::State& state, Program program, Scene scene) {
 
 int main(int argc, char** argv) {
   const char* ballpit = bench::takeBallpitFlag(argc, argv, BALLPIT_EXECUTABLE);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-  testsupport::XServer x;
-  if (!x.ready()) {
-    std::fprintf(stderr, "ballpit_bench_latency: %s\n", x.error().c_str());
-    return 1;
-  }
+  const auto x = bench::startBenchmarksWithX<testsupport::XServer>(argc, argv);
+  if (x == nullptr) return 1;
   int eventBase = 0;
   int errorBase = 0;
   int major = 0;
   int minor = 0;
-  if (!XTestQueryExtension(x.display(), &eventBase, &errorBase, &major, &minor)) {
+  if (!XTestQueryExtension(x->display(), &eventBase, &errorBase, &major, &minor)) {
     std::fprintf(stderr, "ballpit_bench_latency: the X server has no XTEST\n");
     return 1;
   }
-  bench::g_x = &x;
+  bench::g_x = x.get();
   bench::registerSideBySide("latency", bench::SCENES, ballpit, BALLPIT_PLAIN_SANDBOX,
                             bench::latency, benchmark::kMillisecond);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks();
   return 0;
 }

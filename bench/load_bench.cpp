@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_main.h"
 #include "circle_colours.h"
 #include "frame_clock.h"
 #include "process.h"
@@ -333,15 +334,13 @@ void registerAll() {
 }  // namespace bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::PrivateXServer server;
-  bench::g_display = bench::openDisplay(server, "ballpit_bench_load");
+  const auto server = bench::startBenchmarksWithX<bench::PrivateXServer>(argc, argv);
+  if (server == nullptr) return 1;
+  bench::g_display = bench::openDisplay(*server);
   if (bench::g_display == nullptr) return 1;
-  bench::g_environment = testsupport::environmentWithDisplay(server.display());
+  bench::g_environment = testsupport::environmentWithDisplay(server->display());
   bench::registerAll();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks();
   XCloseDisplay(bench::g_display);
   return 0;
 }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_main.h"
 #include "startup_colours.h"
 #include "x_server.h"
 #include "x_session.h"
@@ -122,11 +123,9 @@ void startup(benchmark::State& state, const char* path, bool (*firstFrame)(Windo
 }  // namespace bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-  bench::PrivateXServer server;
-  bench::g_display = bench::openDisplay(server, "ballpit_bench_startup");
+  const auto server = bench::startBenchmarksWithX<bench::PrivateXServer>(argc, argv);
+  if (server == nullptr) return 1;
+  bench::g_display = bench::openDisplay(*server);
   if (bench::g_display == nullptr) return 1;
   benchmark::RegisterBenchmark("startup/ballpit", bench::startup, BALLPIT_EXECUTABLE,
                                bench::showsInstructionLine)
@@ -138,8 +137,7 @@ int main(int argc, char** argv) {
       ->Iterations(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  bench::runBenchmarks();
   XCloseDisplay(bench::g_display);
   return 0;
 }

@@ -1,6 +1,8 @@
 // Starts and stops Xvfb for the benchmarks, through the tests' own Xvfb.
 #include "x_server.h"
 
+#include <errno.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -28,15 +30,12 @@ int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-Display* openDisplay(const PrivateXServer& server, const char* program) {
-  if (!server.ready()) {
-    std::fprintf(stderr, "%s: %s\n", program, server.error().c_str());
-    return nullptr;
-  }
+Display* openDisplay(const PrivateXServer& server) {
   XSetErrorHandler(ignoreXError);
   Display* display = XOpenDisplay(server.display().c_str());
   if (display == nullptr) {
-    std::fprintf(stderr, "%s: cannot connect to %s\n", program, server.display().c_str());
+    std::fprintf(stderr, "%s: cannot connect to %s\n", program_invocation_short_name,
+                 server.display().c_str());
   }
   return display;
 }

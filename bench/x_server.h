@@ -34,9 +34,9 @@ class PrivateXServer {
   std::string error_;
 };
 
-// A connection to the server for `program`, with X errors ignored: a window that goes away
-// while it is read makes requests fail, which is a failed poll, not the end of the run. Null,
-// after saying why on standard error, when there is no server or it cannot be reached.
-Display* openDisplay(const PrivateXServer& server, const char* program);
+// A connection to a ready server, with X errors ignored: a window that goes away while it is
+// read makes requests fail, which is a failed poll, not the end of the run. Null, after
+// saying why on standard error, when the server cannot be reached.
+Display* openDisplay(const PrivateXServer& server);
 
 }  // namespace bench

@@ -35,6 +35,6 @@ endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 set(BUILD_TYPE Release)
-ballpit_expected_files(program OFF program_files)
-ballpit_expected_files(development OFF development_files)
-ballpit_check_files("the lean install" ${PREFIX} "${program_files};${development_files}" "")
+# Configured with the defaults: the program where a plain install puts it.
+set(GAMESDIR bin)
+ballpit_check_components("the lean install" ${PREFIX} "program;development" OFF)

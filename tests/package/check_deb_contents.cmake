@@ -2,6 +2,8 @@
 # ballpit_VERSION_ARCH.deb and libballpit-dev_VERSION_ARCH.deb, built with DOCS on or off.
 include(${CMAKE_CURRENT_LIST_DIR}/expected_files.cmake)
 find_program(DPKG_DEB dpkg-deb REQUIRED)
+# The program where Debian places games: /usr/games/ballpit.
+set(GAMESDIR games)
 
 function(deb_field deb field result)
   execute_process(COMMAND ${DPKG_DEB} --field ${deb} ${field}
@@ -24,12 +26,7 @@ foreach(component program development)
   file(MAKE_DIRECTORY ${tree})
   execute_process(COMMAND ${DPKG_DEB} --extract ${${component}_deb} ${tree}
     COMMAND_ERROR_IS_FATAL ANY)
-  ballpit_expected_files(${component} ${DOCS} expected)
-  set(also_allowed "")
-  if(component STREQUAL "development" AND DOCS)
-    set(also_allowed "^share/doc/ballpit/html/")
-  endif()
-  ballpit_check_files(${${component}_deb} ${tree}/usr "${expected}" "${also_allowed}")
+  ballpit_check_components(${${component}_deb} ${tree}/usr ${component} ${DOCS})
 endforeach()
 
 # The section follows the desktop entry's main category, as Debian names it.

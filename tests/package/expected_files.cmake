@@ -1,6 +1,6 @@
 # What each install component holds, as paths relative to the prefix, and a check of a tree of
-# files against it. Used with SOURCE_DIR (the checkout), LIBDIR, GAMESDIR and BUILD_TYPE of the
-# build that installed them.
+# files against it. Used with SOURCE_DIR (the checkout), LIBDIR, GAMESDIR (where the program
+# is) and BUILD_TYPE of the build that installed them.
 
 # The files of COMPONENT (program or development), with the man page if DOCS. The API
 # reference's pages are not listed one by one: with DOCS, any file under html/ belongs to the
@@ -72,4 +72,19 @@ function(ballpit_check_files label dir expected also_allowed)
     list(JOIN unexpected "\n  " unexpected)
     message(FATAL_ERROR "${label}:\nmissing:\n  ${missing}\nnot expected:\n  ${unexpected}")
   endif()
+endfunction()
+
+# Fails unless DIR holds exactly the files of COMPONENTS, with the man page and the API
+# reference's pages if DOCS.
+function(ballpit_check_components label dir components docs)
+  set(expected)
+  set(also_allowed "")
+  foreach(component ${components})
+    ballpit_expected_files(${component} ${docs} files)
+    list(APPEND expected ${files})
+    if(docs AND component STREQUAL "development")
+      set(also_allowed "^share/doc/ballpit/html/")
+    endif()
+  endforeach()
+  ballpit_check_files("${label}" ${dir} "${expected}" "${also_allowed}")
 endfunction()
