@@ -68,9 +68,9 @@ void PhysicsDebugRender::DrawSolidPolygon(const b2Vec2* vertices, int32 vertexCo
 void PhysicsDebugRender::DrawCircle(const b2Vec2& center, float radius, const b2Color& color) {
   // The outline follows the same rim as circle's fill.
   b2Vec2 rim[platform::CIRCLE_SEGMENTS];
-  for (int i = 0; i < platform::CIRCLE_SEGMENTS; ++i) {
-    const float angle = 2 * platform::PI * static_cast<float>(i) / platform::CIRCLE_SEGMENTS;
-    rim[i] = center + radius * b2Vec2(std::cos(angle), std::sin(angle));
+  const auto unit = platform::unitCircle();
+  for (std::size_t i = 0; i < unit.size(); ++i) {
+    rim[i] = center + radius * b2Vec2(unit[i].x, unit[i].y);
   }
   DrawPolygon(rim, platform::CIRCLE_SEGMENTS, color);
 }

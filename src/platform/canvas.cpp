@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 
 #include "ballpit/platform/bitmap_font.h"
+#include "ballpit/platform/graphics.h"
 
 namespace platform {
 namespace {
@@ -18,21 +20,6 @@ constexpr std::size_t FAN_TRIANGLES_PER_BATCH = Canvas::BATCH_CAPACITY / 3;
 // Far beyond any display, and exact as a float.
 constexpr float MAX_FONT_BLOCK_PIXELS = 1 << 20;
 
-using UnitCircle = std::array<Vec2f, Canvas::CIRCLE_SEGMENTS>;
-
-const UnitCircle& unitCircle() {
-  static const UnitCircle table = [] {
-    UnitCircle points;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      const double angle =
-          2.0 * 3.14159265358979323846 * static_cast<double>(i) / Canvas::CIRCLE_SEGMENTS;
-      points[i] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
-    }
-    return points;
-  }();
-  return table;
-}
-
 // `over` blended by its alpha onto the opaque `under`, rounded to the nearest 8-bit value as
 // the framebuffer's source-alpha blending rounds it.
 Color blendOnto(Color under, Color over) {
@@ -44,6 +31,18 @@ Color blendOnto(Color under, Color over) {
 }
 
 }  // namespace
+
+std::span<const Vec2f, CIRCLE_SEGMENTS> unitCircle() {
+  static const std::array<Vec2f, CIRCLE_SEGMENTS> rim = [] {
+    std::array<Vec2f, CIRCLE_SEGMENTS> points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const double angle = 2.0 * std::numbers::pi * static_cast<double>(i) / CIRCLE_SEGMENTS;
+      points[i] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+    }
+    return points;
+  }();
+  return rim;
+}
 
 Canvas::Canvas(RenderBackend& backend) : backend_(backend) {
   batch_.resize(INITIAL_BATCH_VERTICES);
@@ -212,7 +211,7 @@ void Canvas::circle(float x, float y, float radius) {
   const Vec2f centre = matrix_.apply({x, y});
   // Transform each rim point once; every one of them is shared by two triangles.
   std::array<Vec2f, CIRCLE_SEGMENTS> rim;
-  const UnitCircle& unit = unitCircle();
+  const auto unit = unitCircle();
   for (std::size_t i = 0; i < rim.size(); ++i) {
     rim[i] = matrix_.apply({x + radius * unit[i].x, y + radius * unit[i].y});
   }

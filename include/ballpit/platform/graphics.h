@@ -38,6 +38,9 @@ void rotate(float degrees);                    ///< about the screen normal (0, 
 
 /// The number of segments of every disc that circle draws.
 inline constexpr int CIRCLE_SEGMENTS = 20;
+/// The rim of every disc that circle draws, on the unit circle: CIRCLE_SEGMENTS points from
+/// (1, 0) on, turning from +x towards +y. Lives as long as the program.
+std::span<const Vec2f, CIRCLE_SEGMENTS> unitCircle();
 
 /// A filled disc, a polygon of CIRCLE_SEGMENTS segments, centred at (x, y) with `radius` in
 /// pixels.
