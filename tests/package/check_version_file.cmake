@@ -1,5 +1,6 @@
-# The installed version file in PREFIX accepts any release of the same major version and
-# refuses another major one: a project asking for ballpit REQUESTED must fail to configure.
+# The installed version file in PREFIX refuses a version whose API may differ (another major
+# one, or while the major is 0 another minor one): a project asking for ballpit REQUESTED must
+# fail to configure.
 set(project_dir ${BUILD_DIR}/source)
 file(REMOVE_RECURSE ${BUILD_DIR})
 file(WRITE ${project_dir}/CMakeLists.txt "
