@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/random.h"
@@ -81,8 +82,8 @@ BareScene::BareScene(const std::vector<Spawn>& spawns, int settleFrames)
   b2Body* ground = world.CreateBody(&groundDef);
   const float left = 0.0f;
   const float top = 0.0f;
-  const float right = left + WINDOW_WIDTH / 30.0f;
-  const float bottom = top + WINDOW_HEIGHT / 30.0f;
+  const float right = left + pixelsToMetres(static_cast<float>(WINDOW_WIDTH));
+  const float bottom = top + pixelsToMetres(static_cast<float>(WINDOW_HEIGHT));
   const b2Vec2 sides[4][2] = {
       {{right, top}, {right, bottom}},
       {{left, top}, {left, bottom}},
@@ -103,9 +104,9 @@ BareScene::BareScene(const std::vector<Spawn>& spawns, int settleFrames)
   for (const Spawn& spawn : spawns) {
     b2BodyDef bodyDef;
     bodyDef.type = b2_dynamicBody;
-    bodyDef.position.Set(spawn.xPx / 30.0f, spawn.yPx / 30.0f);
+    bodyDef.position.Set(pixelsToMetres(spawn.xPx), pixelsToMetres(spawn.yPx));
     b2CircleShape shape;
-    shape.m_radius = spawn.r * PX_PER_R / 30.0f;
+    shape.m_radius = pixelsToMetres(spawn.r * PX_PER_R);
     b2FixtureDef fixtureDef;
     fixtureDef.shape = &shape;
     fixtureDef.density = spawn.r;
