@@ -14,13 +14,15 @@
 namespace platform {
 namespace {
 
-// A Vertex in the buffer: x and y as floats, then the colour as four bytes.
-static_assert(std::is_standard_layout_v<Vertex> && sizeof(Vertex) == 12,
+// A Vertex in the buffer: x and y as floats, then the colour as four bytes. A standard-layout
+// class keeps its members in declaration order from its first byte on, and with no padding
+// they lie back to back: x at 0, y right after it (glVertexPointer reads them as one pair),
+// the colour after both.
+static_assert(std::is_standard_layout_v<Vertex> && sizeof(Color) == 4 &&
+                  sizeof(Vertex) == 2 * sizeof(float) + sizeof(Color),
               "the GL vertex layout assumes packed 2 floats + RGBA8");
-static_assert(offsetof(platform::Vertex, y) == offsetof(platform::Vertex, x) + sizeof(float),
-              "glVertexPointer reads x and y as one pair");
-constexpr std::size_t POSITION_BYTE = offsetof(platform::Vertex, x);
-constexpr std::size_t COLOR_BYTE = offsetof(platform::Vertex, color);
+constexpr std::size_t POSITION_BYTE = 0;
+constexpr std::size_t COLOR_BYTE = 2 * sizeof(float);
 
 constexpr GLsizei STRIDE = sizeof(Vertex);
 
