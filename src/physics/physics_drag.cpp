@@ -53,7 +53,7 @@ bool PhysicsDrag::grab(PhysicsWorld& physics, Vec2f pointPx) {
   }
   release();
   b2World* world = initialisedWorld(caller, physics);
-  if (world == nullptr || !isWorldOpen(caller, *world)) return false;
+  if (world == nullptr || !isWorldOpen(caller, *world, &physics.joints)) return false;
 
   DynamicBodyAt query(point);
   b2AABB box;

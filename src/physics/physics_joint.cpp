@@ -50,7 +50,7 @@ bool canJoin(PhysicsWorld& physics, const PhysicsShape& a, const PhysicsShape& b
   b2World* world = initialisedWorld(caller, physics);
   if (world == nullptr) return false;
   // First, as the reason a shape may have no body yet (the ground, inside a step).
-  if (!isWorldOpen(caller, *world)) return false;
+  if (!isWorldOpen(caller, *world, &physics.joints)) return false;
   b2Body* bodyA = a.getBody();
   b2Body* bodyB = b.getBody();
   if (bodyA == nullptr || bodyB == nullptr) {

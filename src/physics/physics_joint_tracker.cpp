@@ -70,8 +70,6 @@ bool PhysicsJointTracker::isBusy() const {
   return world_ != nullptr && (world_->IsLocked() || destroying_);
 }
 
-bool PhysicsJointTracker::isStepping() const { return world_ != nullptr && world_->IsLocked(); }
-
 void PhysicsJointTracker::SayGoodbye(b2Joint* joint) {
   std::erase(deferredJoints_, joint);
   const auto found = joints_.find(joint);

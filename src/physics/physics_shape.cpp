@@ -107,11 +107,7 @@ void PhysicsShape::setPosition(float x, float y) {
   const Caller caller{"PhysicsShape", "setPosition"};
   const b2Vec2 position(pixelsToMetres(x), pixelsToMetres(y));
   if (!isWorkablePoint(caller, position, "position")) return;
-  // Box2D cannot move a body while it steps.
-  if (live->GetWorld()->IsLocked()) {
-    logRefusal(caller, "world is stepping");
-    return;
-  }
+  if (!isWorldUnlocked(caller, *live->GetWorld())) return;
   live->SetTransform(position, 0.0f);
   if (live->GetType() != b2_staticBody) live->SetLinearVelocity(b2Vec2(0, 0));
   wakeBody();
@@ -204,7 +200,7 @@ void PhysicsShape::destroy() {
     link_->tracker->destroy(*link_);
   } else {
     // A world that no PhysicsWorld made cannot defer.
-    if (!isWorldOpen({"PhysicsShape", "destroy"}, *world)) return;
+    if (!isWorldUnlocked({"PhysicsShape", "destroy"}, *world)) return;
     link_->body = nullptr;
     world->DestroyBody(live);
   }
@@ -251,7 +247,8 @@ bool PhysicsShape::isSleeping() const {
 bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2 positionM,
                               std::initializer_list<const b2Shape*> shapes, bool alwaysStatic) {
   const Caller caller{className, "setup"};
-  if (!isWorldOpen(caller, *world)) return false;
+  PhysicsJointTracker* tracker = PhysicsJointTracker::of(world);
+  if (!isWorldOpen(caller, *world, tracker)) return false;
 
   b2BodyDef def = bodyDef;
   def.type = alwaysStatic || density == 0 ? b2_staticBody : b2_dynamicBody;
@@ -272,7 +269,6 @@ bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2
   bodyDef = def;
   fixtureDef = fixture;
 
-  PhysicsJointTracker* tracker = PhysicsJointTracker::of(world);
   linkTo(tracker != nullptr ? tracker->follow(made)
                             : std::make_shared<PhysicsBodyLink>(made, nullptr));
   body = made;

@@ -34,7 +34,7 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
 void PhysicsWorld::init() {
   // Freeing the world from inside its own step, or its own destruction of a body, would pull
   // it out from under Box2D.
-  if (world && !isWorldOpen({"PhysicsWorld", "init"}, *world)) return;
+  if (world && !isWorldOpen({"PhysicsWorld", "init"}, *world, &joints)) return;
   // A second init would otherwise orphan the earlier world with all its bodies; freeing
   // it first keeps exactly one world alive. Its bodies and joints go with it, the joints'
   // copies told first.
@@ -83,7 +83,7 @@ void PhysicsWorld::update() {
   if (!world) return;
   const Caller caller{"PhysicsWorld", "update"};
   // `fps` is a plain field, so it is checked where it is used.
-  if (!isWorldOpen(caller, *world) || !isWorkableStepRate(caller, fps)) return;
+  if (!isWorldOpen(caller, *world, &joints) || !isWorkableStepRate(caller, fps)) return;
   world->Step(1.0f / fps, velocityIterations, positionIterations);
   joints.destroyDeferred();
 }
@@ -94,7 +94,7 @@ PhysicsShape PhysicsWorld::ground() {
   auto link = joints.groundLink();
   if (link == nullptr) {
     // The only reason there is no ground yet.
-    isWorldOpen({"PhysicsWorld", "ground"}, *world);
+    isWorldOpen({"PhysicsWorld", "ground"}, *world, &joints);
     return shape;
   }
   shape.body = link->body;
@@ -116,7 +116,8 @@ void PhysicsWorld::createBounds(float x, float y, float w, float h) {
   if (!isWorkablePoint(caller, {left, top}, "corner") ||
       !isWorkablePoint(caller, {right, bottom}, "corner") ||
       !isWorkableSize(caller, std::abs(width), "width") ||
-      !isWorkableSize(caller, std::abs(height), "height") || !isWorldOpen(caller, *world)) {
+      !isWorkableSize(caller, std::abs(height), "height") ||
+      !isWorldOpen(caller, *world, &joints)) {
     return;
   }
 

@@ -178,9 +178,12 @@ b2World* initialisedWorld(const Caller& caller, PhysicsWorld& world) {
   return b2;
 }
 
-bool isWorldOpen(const Caller& caller, const b2World& world) {
-  if (world.IsLocked()) return refuse(caller, "world is stepping");
-  const PhysicsJointTracker* tracker = PhysicsJointTracker::of(&world);
+bool isWorldUnlocked(const Caller& caller, const b2World& world) {
+  return !world.IsLocked() || refuse(caller, "world is stepping");
+}
+
+bool isWorldOpen(const Caller& caller, const b2World& world, const PhysicsJointTracker* tracker) {
+  if (!isWorldUnlocked(caller, world)) return false;
   if (tracker != nullptr && tracker->isBusy()) return refuse(caller, "world is destroying a body");
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "refusal.h"
 
+class PhysicsJointTracker;
 class PhysicsWorld;
 
 /// A position, anchor, point or target: finite, and within LARGEST_COORDINATE_M of the origin
@@ -50,7 +51,10 @@ bool isWorkableMaterial(const Caller& caller, const b2FixtureDef& def);
 /// "<Class> :: <operation> : - must have a valid world -" at Notice.
 b2World* initialisedWorld(const Caller& caller, PhysicsWorld& world);
 
-/// Whether `world` takes new bodies and joints now. Box2D refuses them while it steps
-/// ("- world is stepping -"); inside the contact events of a body that the layer is destroying
-/// a new joint could hang on that body ("- world is destroying a body -").
-bool isWorldOpen(const Caller& caller, const b2World& world);
+/// Whether Box2D lets `world` change now: not while it steps ("- world is stepping -").
+bool isWorldUnlocked(const Caller& caller, const b2World& world);
+/// Whether `world`, followed by `tracker` (null for a world that no PhysicsWorld made), takes
+/// new bodies and joints now: unlocked, and not inside the contact events of a body that the
+/// layer is destroying, where a new joint could hang on that body ("- world is destroying a
+/// body -").
+bool isWorldOpen(const Caller& caller, const b2World& world, const PhysicsJointTracker* tracker);

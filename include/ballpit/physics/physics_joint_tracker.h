@@ -52,8 +52,6 @@ class PhysicsJointTracker : public b2DestructionListener {
   /// Whether the world cannot take a new body or joint, nor destroy one, now: it is inside a
   /// step, or this tracker is destroying a body and Box2D is raising its contact events.
   bool isBusy() const;
-  /// Whether the busy world is inside a step (rather than inside a destruction).
-  bool isStepping() const;
   /// Destroys what was deferred while the world was busy, joints first, then bodies; what
   /// their contact events destroy goes too. Does nothing while busy. PhysicsWorld::update
   /// calls it after every step.
