@@ -1,5 +1,5 @@
-// The window, its OpenGL context and the run loop, over GLFW. Only this file and window_icon.cpp
-// include GLFW.
+// The window, its OpenGL context and the run loop, over GLFW, the same on a desktop and in a
+// browser page; what differs between the two is their host's (window_host.h).
 #include "ballpit/platform/app_window.h"
 
 #include <cstdlib>
@@ -8,24 +8,20 @@
 #include <utility>
 #include <vector>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include "ballpit/platform/log.h"
 #include "ballpit/platform/random.h"
-#include "frame_pacer.h"
 #include "frame_pipeline.h"
-#include "gl_backend.h"
+#include "gl_common.h"
+#include "glfw.h"
 #include "key_mapping.h"
 #include "leak_check.h"
-#include "window_hints.h"
-#include "window_icon.h"
+#include "window_host.h"
 
 namespace platform {
 
 struct AppWindow::State {
   GLFWwindow* window = nullptr;
-  std::unique_ptr<GlBackend> backend;
+  std::unique_ptr<RenderBackend> backend;
   /// The frames, input and view of the application the window runs; made as the window opens.
   std::unique_ptr<FramePipeline> pipeline;
   /// Handed over by runApp; it lives until the shutdown.
@@ -109,9 +105,7 @@ KeyAction keyAction(int libraryAction) {
 void onKey(GLFWwindow*, int key, int scancode, int action, int mods) {
   InputDispatch* input = windowInput();
   if (input == nullptr) return;
-  // The library reports an error when asked to name a key it does not know.
-  const char* name = key != GLFW_KEY_UNKNOWN ? glfwGetKeyName(key, scancode) : nullptr;
-  input->key(scancode, keyAction(action), keyCodeFor(key, mods, name));
+  input->key(scancode, keyAction(action), keyCodeFor(key, mods, libraryKeyName(key, scancode)));
 }
 
 // A coordinate in the library's window units to device pixels, along an axis that is
@@ -217,21 +211,12 @@ void installCallbacks(GLFWwindow* window) {
   glfwSetDropCallback(window, onDrop);
 }
 
-// The primary monitor's refresh rate in Hz; 0 when unknown, as on a virtual X server.
-double refreshRate() {
-  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
-  const GLFWvidmode* mode = monitor != nullptr ? glfwGetVideoMode(monitor) : nullptr;
-  return mode != nullptr ? mode->refreshRate : 0;
+[[noreturn]] void failToOpen(const std::string& why) {
+  log(LogLevel::FatalError, "setupOpenGL : - " + why + " -");
+  std::exit(1);
 }
 
-// Handles input as it comes until `time` on the library's clock, or until the loop is to end.
-void handleEventsUntil(const InputDispatch& input, double time) {
-  while (!input.quitting()) {
-    const double left = time - glfwGetTime();
-    if (left <= 0) return;
-    glfwWaitEventsTimeout(left);
-  }
-}
+}  // namespace
 
 // A context that cannot draw what the renderer sends shows up as errors in the first frame:
 // then the program ends rather than show a black window. Debug builds check every frame.
@@ -249,43 +234,6 @@ void checkGlErrors(bool firstFrame) {
   log(LogLevel::Error, "runApp : - OpenGL reported " + errors + " -");
 }
 
-// The window as the frame loop sees it: frames fill the framebuffer, the swap shows them, and
-// the library's events reach the dispatch through the callbacks.
-class WindowHost final : public FrameHost {
- public:
-  WindowHost(GLFWwindow* window, FramePipeline& pipeline, FramePacer pacer)
-      : window_(window), pipeline_(pipeline), pacer_(pacer) {}
-
-  void frameStarting() override { pipeline_.frameStarted(glfwGetTime()); }
-
-  void present() override {
-    glfwSwapBuffers(window_);
-    checkGlErrors(firstFrame_);
-    firstFrame_ = false;
-  }
-
-  void pollEvents() override { glfwPollEvents(); }
-
-  // Each frame is one fixed step, so frames must come at the display's rate even where the
-  // swap does not wait for it.
-  void waitForNextFrame() override {
-    handleEventsUntil(*pipeline_.input(), pacer_.nextFrameAt(glfwGetTime()));
-  }
-
- private:
-  GLFWwindow* window_;
-  FramePipeline& pipeline_;
-  FramePacer pacer_;
-  bool firstFrame_ = true;
-};
-
-[[noreturn]] void failToOpen(const std::string& why) {
-  log(LogLevel::FatalError, "setupOpenGL : - " + why + " -");
-  std::exit(1);
-}
-
-}  // namespace
-
 AppWindow::AppWindow() : state_(std::make_unique<State>()) {}
 
 AppWindow::~AppWindow() {
@@ -299,37 +247,18 @@ void setupOpenGL(AppWindow& appWindow, int width, int height, int mode) {
   if (mode != 0) log(LogLevel::Error, "setupOpenGL : - only mode 0 (a plain window) exists -");
   if (glfwInit() != GLFW_TRUE) failToOpen("cannot start the windowing library");
 
-  applyWindowHints("ballpit");
-
-  // Why a window cannot be opened (no such context, say) goes into the one fatal line.
-  glfwSetErrorCallback(nullptr);
-  GLFWwindow* window = glfwCreateWindow(width, height, "", nullptr, nullptr);
-  const char* description = nullptr;
-  const int error = glfwGetError(&description);
-  const std::string why = description != nullptr ? description : "";
-  glfwSetErrorCallback(onLibraryError);
-  if (window == nullptr) {
-    // The attempt loaded the driver, which ending the library would unload.
+  RendererWindow opened = openRendererWindow(width, height, onLibraryError);
+  if (opened.window == nullptr) {
+    // The attempts loaded the driver, which ending the library would unload.
     keepLoadedLibrariesUntilExit();
     glfwTerminate();
-    failToOpen("cannot open a window with an OpenGL " + std::to_string(GL_NEEDED_MAJOR) + "." +
-               std::to_string(GL_NEEDED_MINOR) + " context" + (why.empty() ? "" : ": " + why));
+    failToOpen(opened.failure);
   }
-  if (error != GLFW_NO_ERROR) onLibraryError(error, why.c_str());
-  glfwMakeContextCurrent(window);
-  setWindowIcon(window);
-
+  GLFWwindow* window = opened.window;
   state.window = window;
-  // Asked for or not, a driver may hand out a context without what the renderer draws with
-  // (a core profile, say), and every frame would then be black.
-  if (const std::string missing = missingGlFeatures(); !missing.empty()) {
-    keepLoadedLibrariesUntilExit();
-    state.close();
-    failToOpen("the renderer needs " + missing);
-  }
+  state.backend = std::move(opened.backend);
   state.viewportLimit = maxViewport();
 
-  state.backend = std::make_unique<GlBackend>();
   Framebuffer framebuffer;
   glfwGetFramebufferSize(window, &framebuffer.deviceWidth, &framebuffer.deviceHeight);
   glfwGetWindowSize(window, &state.windowWidth, &state.windowHeight);
@@ -358,13 +287,9 @@ void runApp(std::unique_ptr<BaseApp> app) {
   seedRandom();
 
   pipeline.start();
-  WindowHost host(window.window, pipeline, FramePacer(refreshRate()));
   warnOnceIfTooLargeToDraw(window, framebuffer(window).deviceWidth,
                            framebuffer(window).deviceHeight);
-  while (pipeline.runPass(host)) {
-  }
-  shutDown();
-  std::exit(0);
+  runFrames(window.window, pipeline, shutDown);
 }
 
 void setSkipUnchangedFrames(bool enabled) {

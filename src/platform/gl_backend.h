@@ -1,9 +1,11 @@
-// The OpenGL renderer: one vertex buffer, one draw call per flushed batch.
+// The fixed-function OpenGL renderer: one vertex buffer, one draw call per flushed batch.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "ballpit/platform/render_backend.h"
+#include "gl_common.h"
 
 namespace platform {
 
@@ -15,38 +17,11 @@ inline constexpr int GL_NEEDED_MINOR = 5;
 /// What the current context lacks of what GlBackend uses, as a phrase that names it and says
 /// what the context is instead; empty when it has everything. Needs a current context.
 std::string missingGlFeatures();
-/// The names of the GL errors raised since the last call ("GL_INVALID_OPERATION, ..."), which
-/// clears them; empty when there were none. Needs a current context.
-std::string takeGlErrors();
-
-struct ViewportLimit {
-  int width;  ///< framebuffer pixels
-  int height;
-};
-/// The largest viewport the current context can draw into.
-ViewportLimit maxViewport();
-
-/// A GL buffer object name, deleted with its owner. Move-only; needs a current context for
-/// its whole life. An id of 0 owns nothing.
-class GlBuffer {
- public:
-  GlBuffer();  ///< generates a buffer name
-  ~GlBuffer();
-  GlBuffer(GlBuffer&& other) noexcept;
-  GlBuffer& operator=(GlBuffer&& other) noexcept;
-  GlBuffer(const GlBuffer&) = delete;
-  GlBuffer& operator=(const GlBuffer&) = delete;
-
-  unsigned id() const { return id_; }
-
- private:
-  unsigned id_ = 0;
-};
 
 /// Draws through the compatibility profile's fixed-function pipeline: client-side vertex and
 /// colour arrays sourced from one streamed buffer, flat shading, blending by source alpha only
 /// for the batches that ask for it, no depth test. Needs a current OpenGL context (1.5 or later) for
-/// its whole life. Prints nothing.
+/// its whole life. Prints nothing. Desktop OpenGL only.
 class GlBackend final : public RenderBackend {
  public:
   GlBackend();

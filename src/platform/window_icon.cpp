@@ -5,8 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
+#include "glfw.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,8 @@
 // counts its frames. Its set-up waits for a line on standard input, which lets a test queue
 // input before the first frame. On exit it reports the times between the frames it drew after
 // its third. Its picture never changes; with --present-every-frame it turns off the skipping
-// of unchanged frames, as an application that draws with OpenGL itself would.
+// of unchanged frames, as an application that draws with OpenGL itself would. With --notices
+// the log prints from Notice on, so that the window's choice of renderer shows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,10 +12,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "callback_lines.h"
 #include "ballpit/platform/app_window.h"
 #include "ballpit/platform/graphics.h"
+#include "ballpit/platform/log.h"
 
 namespace {
 
@@ -68,10 +71,13 @@ class ProbeApp : public testsupport::CallbackLines {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string_view> options(argv + 1, argv + argc);
+  const auto given = [&](std::string_view option) {
+    return std::ranges::find(options, option) != options.end();
+  };
+  if (given("--notices")) platform::setLogLevel(platform::LogLevel::Notice);
   platform::AppWindow window;
   platform::setupOpenGL(window, 640, 480, 0);
-  if (argc > 1 && std::string_view(argv[1]) == "--present-every-frame") {
-    platform::setSkipUnchangedFrames(false);
-  }
+  if (given("--present-every-frame")) platform::setSkipUnchangedFrames(false);
   platform::runApp(std::make_unique<ProbeApp>());
 }

@@ -31,11 +31,20 @@ class AppWindow {
 /// The size is in logical pixels: on a display of content scale s, as the window system
 /// reports it, the window has s times as many device pixels (graphics.h). The window is
 /// double-buffered RGBA 8/8/8/8 without depth or stencil buffer. Makes its OpenGL context
-/// current and its canvas the current canvas, and sets the view size. The context is
-/// asked for OpenGL 1.5 (for buffer objects) and checked for the compatibility profile's
-/// fixed-function pipeline. If no window can be opened, or its context
-/// lacks what the renderer uses, logs one fatal error that says why and ends the process with
-/// status 1.
+/// current and its canvas the current canvas, and sets the view size.
+///
+/// The window draws with the first of two renderers that works; both paint the same pixels,
+/// for the same CPU and wall time on Mesa's software renderer.
+///   1. The shader one: GLSL 1.50 in a window whose context is asked for OpenGL 3.2, core
+///      profile, forward-compatible.
+///   2. Otherwise, that window closed again, the fixed-function one: the context is asked for
+///      OpenGL 1.5 (for buffer objects) and checked for the compatibility profile's
+///      fixed-function pipeline.
+/// Which one draws, on which OpenGL version, and why any before it could not, is logged at
+/// Notice. The environment variable BALLPIT_RENDERER allows one alone, for tests and bug
+/// reports: `fixed` or `shaders`; any other value logs an Error and is ignored. If no
+/// renderer can draw, logs one fatal error that names every attempt's reason and ends the
+/// process with status 1.
 void setupOpenGL(AppWindow& window, int width, int height, int mode);
 
 /// Takes ownership of `app` and runs it on the window opened last. Never returns.
