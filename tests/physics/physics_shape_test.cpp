@@ -347,7 +347,7 @@ TEST_F(PhysicsShapeTest, ForcesLeaveStaticAndKinematicBodiesAloneAndAsleep) {
 // An operation that meets an awake body must not restart its sleep timer: the body at rest
 // still falls asleep after as many steps as when left alone.
 TEST_F(PhysicsShapeTest, OperationsOnAnAwakeBodyKeepItsSleepTimer) {
-  auto stepsUntilAsleep = [this](const std::function<void(PhysicsShape&)>& midway) {
+  auto stepsUntilAsleep = [](const std::function<void(PhysicsShape&)>& midway) {
     PhysicsWorld quiet;
     makeWorld(quiet, 0, 0);
     PhysicsCircle circle = dropCircle(quiet, 300, 150, 30);

@@ -196,8 +196,9 @@ TEST(PhysicsWorldTest, WakingKeepsTheTimerOfAnAwakeBodyAndRestartsASleepingOne) 
       {"setGravity", [](PhysicsWorld& w) { w.setGravity(0, 0); }},
       {"wakeupShapes", [](PhysicsWorld& w) { w.wakeupShapes(); }},
   };
-  for (const auto& [name, wake] : wakers) {
-    SCOPED_TRACE(name);
+  for (const auto& waker : wakers) {
+    SCOPED_TRACE(waker.first);
+    const auto& wake = waker.second;
     PhysicsWorld world;
     makeWorld(world, 0, 0);
     PhysicsCircle circle = dropCircle(world, 300, 150, 30);

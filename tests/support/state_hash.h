@@ -4,8 +4,8 @@
 
 #include <box2d/box2d.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace testsupport {
 
@@ -20,7 +20,11 @@ inline std::uint64_t worldStateHash(const b2World& world, AwakeFlags awake = Awa
     hash ^= word;
     hash *= 1099511628211u;
   };
-  const auto mixFloat = [&mix](float value) { mix(std::bit_cast<std::uint32_t>(value)); };
+  const auto mixFloat = [&mix](float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);  // std::bit_cast, which the browser's libc++ lacks
+    mix(bits);
+  };
   for (const b2Body* b = world.GetBodyList(); b != nullptr; b = b->GetNext()) {
     mixFloat(b->GetPosition().x);
     mixFloat(b->GetPosition().y);
