@@ -45,9 +45,18 @@ class AppWindow {
 /// reports: `fixed` or `shaders`; any other value logs an Error and is ignored. If no
 /// renderer can draw, logs one fatal error that names every attempt's reason and ends the
 /// process with status 1.
+///
+/// Built for a browser (docs/web.md), the window is the page's canvas: width x height CSS
+/// pixels, with the display's devicePixelRatio as its content scale, drawn with the shader
+/// renderer (GLSL ES 1.00) on WebGL 1; without WebGL the fatal error is also shown on the
+/// page.
 void setupOpenGL(AppWindow& window, int width, int height, int mode);
 
-/// Takes ownership of `app` and runs it on the window opened last. Never returns.
+/// Takes ownership of `app` and runs it on the window opened last. Never returns. In a
+/// browser it hands the loop to the page, which runs one pass per animation frame, and
+/// returns to the browser for good: the caller's locals are gone from then on. There nothing
+/// paces or polls (the browser does both), OpenGL errors are checked on the first frame only,
+/// and Escape ends the application as below, stops the loop and has the page say so.
 ///
 /// Callbacks, in this order:
 ///   1. setup, once the random generator is seeded, then one update.
