@@ -1,6 +1,8 @@
 // Builds the benchmarks' scenes through the app and, from the same spawns, on bare Box2D.
 #include "scene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "ballpit/physics/pixels.h"
@@ -160,6 +162,50 @@ std::unique_ptr<SandboxApp> discScene(int count, unsigned seed, DiscPlacement pl
     body->SetTransform(body->GetPosition(), angle(place));
     if (i % 2 == 1) body->SetAwake(false);
   }
+  return app;
+}
+
+DropLayout dropLayout(int circles, unsigned seed) {
+  constexpr float GAP_PX = 4.0f;
+  constexpr double COVERED = 0.35;
+  constexpr double PI = 3.14159265358979323846;
+  std::minstd_rand sample(seed);
+  DropLayout layout;
+  layout.spawns.resize(static_cast<std::size_t>(circles));
+  double area = 0;
+  for (Spawn& spawn : layout.spawns) {
+    spawn.r = platform::randomFromSample(1, 5, static_cast<int>(sample()));
+    const double radiusPx = static_cast<double>(PX_PER_R * spawn.r);
+    area += PI * radiusPx * radiusPx;
+  }
+  // 4:3, as the window.
+  layout.widthPx = static_cast<int>(std::ceil(std::sqrt(area / COVERED * 4.0 / 3.0)));
+  layout.heightPx = layout.widthPx * 3 / 4;
+
+  float x = GAP_PX;
+  float rowTop = GAP_PX;
+  float rowHeight = 0;
+  for (Spawn& spawn : layout.spawns) {
+    const float diameterPx = 2 * PX_PER_R * spawn.r;
+    if (x + diameterPx + GAP_PX > static_cast<float>(layout.widthPx)) {
+      x = GAP_PX;
+      rowTop += rowHeight + GAP_PX;
+      rowHeight = 0;
+    }
+    spawn.xPx = x + diameterPx / 2;
+    spawn.yPx = rowTop + diameterPx / 2;
+    x += diameterPx + GAP_PX;
+    rowHeight = std::max(rowHeight, diameterPx);
+  }
+  return layout;
+}
+
+std::unique_ptr<SandboxApp> dropScene(const DropLayout& layout) {
+  platform::setViewSize(layout.widthPx, layout.heightPx);
+  auto app = std::make_unique<SandboxApp>();
+  app->setup();
+  app->circles.reserve(layout.spawns.size());
+  for (const Spawn& spawn : layout.spawns) addCircle(*app, spawn);
   return app;
 }
 

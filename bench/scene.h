@@ -105,4 +105,21 @@ enum class DiscPlacement {
 std::unique_ptr<SandboxApp> discScene(int count, unsigned seed,
                                       DiscPlacement placement = DiscPlacement::Inside);
 
+// The browser benchmarks' world, the same on every platform and in every engine: `circles`
+// of the app's sizes (radius 20 r px, r from 1 to 5), packed in rows 4 px apart from the top
+// left of a box of the window's proportions, which they cover 35 % of; dropped at once, they
+// fall, bounce and pile up on its floor. The r are the app's arithmetic (randomFromSample)
+// on std::minstd_rand, whose sequence, unlike rand()'s, is the same in every C library.
+struct DropLayout {
+  int widthPx = 0;
+  int heightPx = 0;
+  std::vector<Spawn> spawns;
+};
+DropLayout dropLayout(int circles, unsigned seed);
+
+// The app's world with the box as its view (SandboxApp::setup: gravity (0, 10), walls along
+// the box, 30 steps per second, 40 velocity and 20 position iterations) and the layout's
+// circles added as mouseReleased adds them (bounce 0.9, friction 1, density r), none stepped.
+std::unique_ptr<SandboxApp> dropScene(const DropLayout& layout);
+
 }  // namespace bench
