@@ -26,6 +26,11 @@ class Image:
     def size(self):
         return self.width, self.height
 
+    @property
+    def pil(self):
+        """The RGBA Pillow image itself, for analyses of one's own (leave it unchanged)."""
+        return self._image
+
     def rgba(self, x, y):
         if not (0 <= x < self.width and 0 <= y < self.height):
             raise IndexError(f"({x}, {y}) is outside {self.width}x{self.height}")
