@@ -132,6 +132,8 @@ class SandboxPage(sp.PageTest):
                                   " canvas.getBoundingClientRect().width,"
                                   " canvas.getBoundingClientRect().height]"),
                     [WIDTH * scale, HEIGHT * scale, "1024px", WIDTH, HEIGHT])
+                # The keys reach the sandbox without a click on the page first.
+                self.assertTrue(page.evaluate("document.activeElement === canvas"))
                 first = sp.screenshot(page)
                 self.assertEqual(first.size, (WIDTH * scale, HEIGHT * scale))
                 lines[scale] = self.assert_only_the_instruction_line(first, scale)
