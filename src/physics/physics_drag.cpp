@@ -5,6 +5,7 @@
 #include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/log.h"
+#include "links.h"
 #include "value_checks.h"
 #include "wake.h"
 
@@ -70,7 +71,7 @@ bool PhysicsDrag::grab(PhysicsWorld& physics, Vec2f pointPx) {
   def.target = point;
   def.maxForce = maxAcceleration * body->GetMass();
   b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, body);
-  joint_.make(physics.joints, def);
+  joint_.make(physics.joints, def, JointKind::Drag);
   return joint_.isJoint();
 }
 

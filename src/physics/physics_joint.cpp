@@ -98,7 +98,7 @@ void PhysicsJoint::setupDistance(PhysicsWorld& world, const PhysicsShape& a, con
     def.maxLength = unlimited.maxLength;
     b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
   }
-  make(world.joints, def);
+  make(world.joints, def, JointKind::Distance);
 }
 
 void PhysicsJoint::setupRevolute(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
@@ -109,11 +109,11 @@ void PhysicsJoint::setupRevolute(PhysicsWorld& world, const PhysicsShape& a, con
   if (!isWorkablePoint(caller, anchor, "anchor")) return;
   b2RevoluteJointDef def;
   def.Initialize(a.getBody(), b.getBody(), anchor);
-  make(world.joints, def);
+  make(world.joints, def, JointKind::Revolute);
 }
 
-void PhysicsJoint::make(PhysicsJointTracker& tracker, const b2JointDef& def) {
-  if (auto link = tracker.create(def)) link_ = std::move(link);
+void PhysicsJoint::make(PhysicsJointTracker& tracker, const b2JointDef& def, JointKind kind) {
+  if (auto link = tracker.create(def, kind)) link_ = std::move(link);
 }
 
 bool PhysicsJoint::isJoint() const { return link_ != nullptr && link_->joint != nullptr; }

@@ -57,6 +57,7 @@ std::shared_ptr<PhysicsBodyLink> PhysicsJointTracker::groundLink() {
     const b2BodyDef staticAtOrigin;
     // Not followed in bodies_: it has no fixtures, so Box2D would never say goodbye to it.
     ground_ = std::make_shared<PhysicsBodyLink>(world_->CreateBody(&staticAtOrigin), this, true);
+    ground_->body->GetUserData().pointer = reinterpret_cast<uintptr_t>(ground_.get());
   }
   return ground_;
 }
@@ -89,10 +90,11 @@ void PhysicsJointTracker::SayGoodbye(b2Fixture* fixture) {
   bodies_.erase(found);
 }
 
-std::shared_ptr<PhysicsJointLink> PhysicsJointTracker::create(const b2JointDef& def) {
+std::shared_ptr<PhysicsJointLink> PhysicsJointTracker::create(const b2JointDef& def,
+                                                              JointKind kind) {
   b2Joint* joint = world_->CreateJoint(&def);
   if (joint == nullptr) return nullptr;
-  auto link = std::make_shared<PhysicsJointLink>(PhysicsJointLink{joint, this});
+  auto link = std::make_shared<PhysicsJointLink>(PhysicsJointLink{joint, this, kind});
   joints_.emplace(joint, link);
   return link;
 }
@@ -112,11 +114,24 @@ void PhysicsJointTracker::destroy(PhysicsJointLink& link) {
 std::shared_ptr<PhysicsBodyLink> PhysicsJointTracker::follow(b2Body* body) {
   auto link = std::make_shared<PhysicsBodyLink>(body, this);
   bodies_[body] = link.get();
+  // The way back from a body, and so from a contact or a query, to its shape.
+  body->GetUserData().pointer = reinterpret_cast<uintptr_t>(link.get());
   return link;
 }
 
 void PhysicsJointTracker::forget(const PhysicsBodyLink& link) {
-  if (link.body != nullptr) bodies_.erase(link.body);
+  if (link.body == nullptr) return;
+  bodies_.erase(link.body);
+  link.body->GetUserData().pointer = 0;
+}
+
+std::shared_ptr<PhysicsBodyLink> PhysicsJointTracker::linkOf(b2Body* body) {
+  if (auto* link = reinterpret_cast<PhysicsBodyLink*>(body->GetUserData().pointer)) {
+    return link->shared_from_this();
+  }
+  // A body that no shape holds any more (the walls, a body made through Box2D, a shape whose
+  // copies have all gone) is given a link of its own.
+  return follow(body);
 }
 
 void PhysicsJointTracker::destroy(PhysicsBodyLink& link) {

@@ -1,9 +1,9 @@
 // The shape base: material settings and body operations in pixels and degrees.
 #include "ballpit/physics/physics_shape.h"
 
+#include "ballpit/physics/physics_contact.h"
 #include "ballpit/physics/physics_joint_tracker.h"
 #include "ballpit/physics/pixels.h"
-#include "ballpit/physics/restitution.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
 #include "links.h"
@@ -20,7 +20,7 @@ constexpr const char* NO_WORLD = "- must have a valid world -";
 
 }  // namespace
 
-PhysicsShape::PhysicsShape() { fixtureDef.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S; }
+PhysicsShape::PhysicsShape() = default;
 
 PhysicsShape::~PhysicsShape() {
   releaseBody();
@@ -40,8 +40,25 @@ PhysicsShape& PhysicsShape::operator=(const PhysicsShape& other) {
   density = other.density;
   bounce = other.bounce;
   friction = other.friction;
+  events_ = other.events_;
+  kinematic_ = other.kinematic_;
   linkTo(other.link_);
   return *this;
+}
+
+PhysicsShape PhysicsShape::sharing(std::shared_ptr<PhysicsBodyLink> link) {
+  PhysicsShape shape;
+  shape.body = link->body;
+  shape.events_ = link->events;
+  shape.linkTo(std::move(link));
+  return shape;
+}
+
+PhysicsShapeEvents& PhysicsShape::events() {
+  if (link_ != nullptr && link_->events != nullptr) events_ = link_->events;
+  if (events_ == nullptr) events_ = std::make_shared<PhysicsShapeEvents>();
+  if (link_ != nullptr) link_->events = events_;
+  return *events_;
 }
 
 void PhysicsShape::releaseBody() {
@@ -109,6 +126,8 @@ void PhysicsShape::setPosition(float x, float y) {
   if (!isWorkablePoint(caller, position, "position")) return;
   if (!isWorldUnlocked(caller, *live->GetWorld())) return;
   live->SetTransform(position, 0.0f);
+  // An interpolating world would otherwise draw it sweeping across from where it was.
+  link_->hasPrevious = false;
   if (live->GetType() != b2_staticBody) live->SetLinearVelocity(b2Vec2(0, 0));
   wakeBody();
 }
@@ -251,7 +270,8 @@ bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2
   if (!isWorldOpen(caller, *world, tracker)) return false;
 
   b2BodyDef def = bodyDef;
-  def.type = alwaysStatic || density == 0 ? b2_staticBody : b2_dynamicBody;
+  const b2BodyType materialType = alwaysStatic || density == 0 ? b2_staticBody : b2_dynamicBody;
+  def.type = kinematic_ ? b2_kinematicBody : materialType;
   def.position = positionM;
   b2FixtureDef fixture = fixtureDef;
   fixture.density = alwaysStatic ? 0 : density;
@@ -271,6 +291,8 @@ bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2
 
   linkTo(tracker != nullptr ? tracker->follow(made)
                             : std::make_shared<PhysicsBodyLink>(made, nullptr));
+  link_->materialType = materialType;
+  link_->events = events_;
   body = made;
   return true;
 }
@@ -278,9 +300,9 @@ bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2
 bool PhysicsShape::pushBodyTransform() const {
   if (!isBody()) return false;
   platform::pushMatrix();
-  const Vec2f position = getPosition();
+  const Vec2f position = getDrawPosition();
   platform::translate(position.x, position.y, 0);
-  platform::rotate(getRotation(), 0, 0, 1);
+  platform::rotate(getDrawRotation(), 0, 0, 1);
   return true;
 }
 

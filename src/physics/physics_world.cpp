@@ -2,16 +2,18 @@
 // ground.
 #include "ballpit/physics/physics_world.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/log.h"
 #include "links.h"
+#include "pending_shape_events.h"
 #include "value_checks.h"
 #include "wake.h"
 
-PhysicsWorld::PhysicsWorld() = default;
+PhysicsWorld::PhysicsWorld() : pending_(std::make_unique<PendingShapeEvents>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
   // The world goes before the events and the debug renderer; b2World's destructor frees
@@ -19,16 +21,6 @@ PhysicsWorld::~PhysicsWorld() {
   // copies learn of it first, so that nothing destroyed from here on can reach a freed joint.
   joints.detach();
   world.reset();
-}
-
-void PhysicsWorld::BeginContact(b2Contact* contact) {
-  PhysicsContactArgs args{contact->GetFixtureA(), contact->GetFixtureB()};
-  contactStartEvents.notify(this, args);
-}
-
-void PhysicsWorld::EndContact(b2Contact* contact) {
-  PhysicsContactArgs args{contact->GetFixtureA(), contact->GetFixtureB()};
-  contactEndEvents.notify(this, args);
 }
 
 void PhysicsWorld::init() {
@@ -45,6 +37,10 @@ void PhysicsWorld::init() {
   allowSleep = true;
   gravity = {0, 5, 0};
   fps = 60;
+  maxStepsPerAdvance = 5;
+  interpolate = false;
+  unstepped_ = 0;
+  pending_->clear();
   velocityIterations = 40;
   positionIterations = 20;
   groundBody = nullptr;
@@ -86,6 +82,51 @@ void PhysicsWorld::update() {
   if (!isWorldOpen(caller, *world, &joints) || !isWorkableStepRate(caller, fps)) return;
   world->Step(1.0f / fps, velocityIterations, positionIterations);
   joints.destroyDeferred();
+  deliverShapeEvents();
+}
+
+int PhysicsWorld::advance(double elapsedSeconds) {
+  if (!world) return 0;
+  const Caller caller{"PhysicsWorld", "advance"};
+  if (!std::isfinite(elapsedSeconds) || elapsedSeconds < 0) {
+    logRefusal(caller, "elapsed time must be finite and not negative");
+    return 0;
+  }
+  if (maxStepsPerAdvance < 1) {
+    logRefusal(caller, "most steps per advance must be at least 1");
+    return 0;
+  }
+  if (!isWorldOpen(caller, *world, &joints) || !isWorkableStepRate(caller, fps)) return 0;
+  const double step = 1.0 / fps;
+  // Frames that come exactly at the step rate would otherwise, by rounding, take no step in
+  // one frame and two in the next.
+  const double tolerance = step * 1e-6;
+  unstepped_ += elapsedSeconds;
+  int steps = 0;
+  while (unstepped_ + tolerance >= step && steps < maxStepsPerAdvance) {
+    if (interpolate) rememberPoses();
+    update();
+    unstepped_ = std::max(0.0, unstepped_ - step);
+    ++steps;
+  }
+  // What the cap left over is dropped, all but the part of a step.
+  if (unstepped_ >= step) unstepped_ = std::fmod(unstepped_, step);
+  joints.interpolating_ = interpolate;
+  joints.drawFraction_ = getStepFraction();
+  return steps;
+}
+
+float PhysicsWorld::getStepFraction() const {
+  if (!std::isfinite(fps) || fps <= 0) return 0;
+  return static_cast<float>(std::clamp(unstepped_ * fps, 0.0, 1.0));
+}
+
+void PhysicsWorld::rememberPoses() {
+  for (auto& [body, link] : joints.bodies_) {
+    link->previousPosition = body->GetPosition();
+    link->previousAngle = body->GetAngle();
+    link->hasPrevious = true;
+  }
 }
 
 PhysicsShape PhysicsWorld::ground() {

@@ -1,6 +1,7 @@
 // The sandbox application's frame callbacks and key handling.
 #include "sandbox_app.h"
 
+#include "ballpit/physics/restitution.h"
 #include "ballpit/platform/app_window.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/key_codes.h"
@@ -58,6 +59,8 @@ void SandboxApp::mouseReleased(int x, int y, int) {
 void SandboxApp::addCircle(float xPx, float yPx, float r) {
   PhysicsCircle circle;
   circle.setPhysics(r, 0.9f, 1);
+  // Slow impacts of circles this bouncy would otherwise never end (restitution.h).
+  circle.setRestitutionThreshold(RESTITUTION_THRESHOLD_M_PER_S);
   // setup draws the colour from the generator after r, then makes the body at the pointer.
   circle.setup(box2d.getWorld(), xPx, yPx, r * 20);
   circles.push_back(circle);

@@ -12,6 +12,7 @@
 
 struct PhysicsJointLink;
 class PhysicsWorld;
+enum class JointKind;
 
 /// A joint between two shapes' bodies, or between a shape and the world's ground
 /// (PhysicsWorld::ground). A value object over one b2Joint: copies refer to the same joint, and
@@ -45,14 +46,80 @@ class PhysicsJoint {
   void setupRevolute(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
                      platform::Vec2f anchorPx);
 
+  /// Joins a's and b's bodies so that b slides along `axis` (a direction in window pixels, of
+  /// any length but 0, fixed in a's body) through anchorPx, and neither turns against the other:
+  /// a slider. Its translation is 0 at set-up. Fails as `setupDistance` does, naming
+  /// "setupPrismatic", and refuses a zero or non-finite axis ("- axis must be finite and not 0 -").
+  void setupPrismatic(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                      platform::Vec2f anchorPx, platform::Vec2f axis);
+  /// A wheel on a suspension: b (the wheel) turns freely about anchorPx and slides along `axis`
+  /// (fixed in a, the chassis) on a spring of `frequencyHz` and `dampingRatio`; with
+  /// `frequencyHz` 0 it does not slide. Fails as `setupPrismatic` does, naming "setupWheel".
+  void setupWheel(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                  platform::Vec2f anchorPx, platform::Vec2f axis, float frequencyHz = 4,
+                  float dampingRatio = 0.7f);
+  /// Glues a's and b's bodies together at anchorPx, in their poses at set-up. With
+  /// `frequencyHz` 0 it is rigid; above 0 the angle between them is a spring of that frequency
+  /// and damping ratio. Fails as `setupDistance` does, naming "setupWeld".
+  void setupWeld(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                 platform::Vec2f anchorPx, float frequencyHz = 0, float dampingRatio = 0);
+  /// A rope from anchorAPx on a's body to anchorBPx on b's: the anchors stay at most
+  /// maxLengthPx apart, and come closer freely. Fails as `setupDistance` does, naming
+  /// "setupRope", and refuses a length as `setLength` does.
+  void setupRope(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                 platform::Vec2f anchorAPx, platform::Vec2f anchorBPx, float maxLengthPx);
+  /// A rope over two pulleys fixed in the world at groundAPx and groundBPx: a hangs from
+  /// anchorAPx, b from anchorBPx, and lengthA + ratio × lengthB stays as at set-up (a ratio of 1
+  /// is a plain pulley; 2 lets b move half as far). Fails as `setupDistance` does, naming
+  /// "setupPulley"; refuses a ratio outside 0.01 to 100 ("- ratio must be from 0.01 to 100 -")
+  /// and an anchor within SMALLEST_SIZE_M of its pulley.
+  void setupPulley(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                   platform::Vec2f groundAPx, platform::Vec2f groundBPx, platform::Vec2f anchorAPx,
+                   platform::Vec2f anchorBPx, float ratio = 1);
+
+  /// Limits on a revolute joint (angles of b against a in degrees, clockwise on the screen, 0
+  /// at set-up), a prismatic one or a wheel (translations along the axis in pixels, 0 at
+  /// set-up). Sets and switches them on; refuses lower > upper or a non-finite value, and any
+  /// other kind of joint ("- joint has no limits -"), at Error. Wakes the bodies.
+  void setLimits(float lower, float upper);
+  /// Switches the limits on or off, keeping their values. Logs as `setLimits` does.
+  void enableLimits(bool enabled);
+  /// Whether the limits are on; false for a joint without limits.
+  bool hasLimits() const;
+  /// A motor on a revolute joint or a wheel (speed in degrees per second, clockwise on the
+  /// screen; the strongest torque in N·m) or a prismatic joint (speed in pixels per second
+  /// along the axis; the strongest force in N). Sets and switches it on, and wakes the bodies.
+  /// Refuses another kind of joint ("- joint has no motor -"), a speed out of range
+  /// (LARGEST_TURN_RAD_PER_S, LARGEST_SPEED_M_PER_S) and a negative or non-finite strength.
+  void setMotor(float speed, float maxStrength);
+  /// Switches the motor on or off, keeping its settings; wakes the bodies.
+  void enableMotor(bool enabled);
+  /// Retunes the motor's speed (units as `setMotor`), keeping it on or off; wakes the bodies.
+  void setMotorSpeed(float speed);
+  /// Whether the motor is on; false for a joint without a motor.
+  bool isMotorEnabled() const;
+  /// Retunes a wheel's, a weld's or a distance joint's spring: frequency in Hz (0 makes a weld
+  /// rigid and a wheel's axis stiff) and damping ratio. Refuses other kinds ("- joint has no
+  /// spring -") and values out of range.
+  void setSpring(float frequencyHz, float dampingRatio);
+  /// A revolute joint's or wheel's angle of b against a, in degrees (0 at set-up, clockwise on
+  /// the screen, not reduced to one turn). Logs at Error and yields 0 for other kinds.
+  float getAngle() const;
+  /// A prismatic joint's or wheel's translation of b along the axis, in pixels (0 at set-up).
+  /// Logs at Error and yields 0 for other kinds.
+  float getTranslation() const;
+  /// How fast the joint moves: degrees per second for a revolute joint or a wheel (its turn),
+  /// pixels per second for a prismatic one. Logs at Error and yields 0 for other kinds.
+  float getSpeed() const;
+
   /// Whether the joint is still in its world. False before set-up and after the joint has gone
   /// (`destroy` on any copy, one of its bodies destroyed, the world freed). Logs nothing.
   bool isJoint() const;
-  /// A distance joint's length in pixels: the rod's, or the spring's length at rest. Logs at
-  /// Error and yields 0 for a joint that has gone or is of another kind ("- not a distance
-  /// joint -").
+  /// A distance joint's length in pixels: the rod's, the spring's length at rest, or a rope's
+  /// greatest length. Logs at Error and yields 0 for a joint that has gone or is of another kind
+  /// ("- not a distance joint -").
   float getLength() const;
-  /// Sets a distance joint's length (the rod's, or the spring's at rest) to lengthPx pixels and
+  /// Sets a distance joint's length (the rod's, the spring's at rest, a rope's greatest) to lengthPx pixels and
   /// wakes its bodies. Box2D raises lengths below its linear slop, 0.005 m (0.15 px), to it; a
   /// length that is not finite or above LARGEST_SIZE_M is refused at Error. Logs as `getLength`
   /// does and changes nothing otherwise.
@@ -65,8 +132,9 @@ class PhysicsJoint {
   /// joint that has gone. Inside a step, or a body's destruction, the joint goes when that
   /// ends; every copy reads as gone at once.
   void destroy();
-  /// A one-pixel line between the two anchors in `color` (platform::line); a pin that holds
-  /// has its anchors together and so shows nothing. The caller's colour and blending are kept.
+  /// One-pixel lines in `color` (platform::line): between the two anchors, and for a pulley
+  /// from each anchor up to its pulley and between the pulleys. A pin or a weld that holds has
+  /// its anchors together and so shows nothing. The caller's colour and blending are kept.
   /// Logs at Error and draws nothing for a joint that has gone.
   void draw() const;
   /// The Box2D joint, for what this class does not offer; not owned, null once it has gone.
@@ -78,9 +146,9 @@ class PhysicsJoint {
  private:
   friend class PhysicsDrag;
 
-  /// Makes the joint of `def` through `tracker` (in its world) and refers to it from now on;
-  /// on failure keeps what it had.
-  void make(PhysicsJointTracker& tracker, const b2JointDef& def);
+  /// Makes the joint of `def`, a joint of `kind`, through `tracker` (in its world) and refers
+  /// to it from now on; on failure keeps what it had.
+  void make(PhysicsJointTracker& tracker, const b2JointDef& def, JointKind kind);
 
   /// Shared by every copy; null before the first set-up.
   std::shared_ptr<PhysicsJointLink> link_;

@@ -11,6 +11,7 @@
 
 struct PhysicsBodyLink;
 struct PhysicsJointLink;
+enum class JointKind;
 
 /// One world's record of the bodies of shapes (PhysicsShape) and the joints (PhysicsJoint,
 /// PhysicsDrag) made through this layer, and the ground the joints can hang on. PhysicsWorld
@@ -69,9 +70,9 @@ class PhysicsJointTracker : public b2DestructionListener {
   friend class PhysicsWorld;
   friend struct PhysicsBodyLink;
 
-  /// Makes the joint in the attached world and follows it; null (and nothing made) when
-  /// Box2D refuses.
-  std::shared_ptr<PhysicsJointLink> create(const b2JointDef& def);
+  /// Makes the joint in the attached world and follows it as a joint of `kind`; null (and
+  /// nothing made) when Box2D refuses.
+  std::shared_ptr<PhysicsJointLink> create(const b2JointDef& def, JointKind kind);
   /// Destroys a followed joint, now or once the world is no longer busy; its copies read as
   /// gone at once.
   void destroy(PhysicsJointLink& link);
@@ -79,6 +80,10 @@ class PhysicsJointTracker : public b2DestructionListener {
   std::shared_ptr<PhysicsBodyLink> follow(b2Body* body);
   /// Stops following the link's body, whose last copy has gone; the body stays in the world.
   void forget(const PhysicsBodyLink& link);
+  /// The link of a body in the attached world: the one its shapes share, or a new one (a
+  /// body that no shape holds, or that was made through Box2D). The layer owns every body's
+  /// user data: a body made through Box2D must leave it 0.
+  std::shared_ptr<PhysicsBodyLink> linkOf(b2Body* body);
   /// Destroys a followed body, now or once the world is no longer busy; its copies read as
   /// gone at once.
   void destroy(PhysicsBodyLink& link);
@@ -101,4 +106,7 @@ class PhysicsJointTracker : public b2DestructionListener {
   std::vector<b2Body*> deferredBodies_;
   /// Set while this tracker has Box2D destroy a body.
   bool destroying_ = false;
+  /// Set by PhysicsWorld::advance: whether shapes draw between their last two poses, and where.
+  bool interpolating_ = false;
+  float drawFraction_ = 1;
 };

@@ -2,6 +2,7 @@
 // pixel-based face on one Box2D body.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -13,6 +14,7 @@
 #include "ballpit/platform/geometry.h"
 
 struct PhysicsBodyLink;
+struct PhysicsShapeEvents;
 
 /// A value object over one Box2D body. Copies share one link to the body: they all see it,
 /// and once it has gone (`destroy` on any copy, the world freed or made again) none of them
@@ -30,7 +32,7 @@ struct PhysicsBodyLink;
 /// keeps its timer. Static bodies have no sleep state: they count as awake.
 class PhysicsShape {
  public:
-  /// Definitions with Box2D's defaults, but for the restitution threshold (restitution.h).
+  /// Definitions with Box2D's defaults.
   PhysicsShape();
   /// Calls `destroy` when `alive` is set and on no other copy of the body; nothing when the
   /// body has already gone.
@@ -61,6 +63,59 @@ class PhysicsShape {
   virtual void setFixedRotation(bool fixed);
   /// Angular damping for bodies made later.
   virtual void setRotationFriction(float damping);
+  /// Impacts slower than this, in m/s, do not bounce (restitution.h): for the fixtures made
+  /// later and every fixture of the body now. A new shape has Box2D's 1 m/s. Refuses a value
+  /// that is not from 0 to LARGEST_SPEED_M_PER_S.
+  void setRestitutionThreshold(float metresPerSecond);
+  /// A sensor collides with nothing and still reports its touches (PhysicsShapeEvents, and the
+  /// world's contact events): for the fixtures made later and every fixture of the body now.
+  void setSensor(bool sensor);
+  /// Collision filtering, for the fixtures made later and every fixture of the body now. Two
+  /// shapes in one group collide always when the group is positive and never when it is
+  /// negative; otherwise (a group of 0, or groups that differ) they collide when each one's
+  /// categories meet the other's mask. A new shape has category 0x0001, mask 0xFFFF and
+  /// group 0: it collides with everything. A ghost that passes through the walls but lands on
+  /// the floor takes a mask without the walls' category; a team that does not hit itself
+  /// shares one negative group.
+  void setCategories(std::uint16_t categoryBits);
+  void setCollidesWith(std::uint16_t maskBits);
+  void setGroup(std::int16_t group);
+  /// A kinematic body moves by its velocities alone: forces, gravity and collisions do not move
+  /// it, and it pushes dynamic bodies aside (a moving platform). For the body now and bodies
+  /// made later; `false` gives the body back the kind its material chose (static when `density`
+  /// was 0, dynamic otherwise). Wakes the body.
+  void setKinematic(bool kinematic);
+  /// Damping as Box2D means it: each second the linear (or angular) velocity loses about that
+  /// many times itself, smoothly (0 for none). For the body now and bodies made later; refuses
+  /// a value that is not from 0 to LARGEST_COEFFICIENT.
+  void setLinearDamping(float damping);
+  void setAngularDamping(float damping);
+  /// A bullet is kept from tunnelling through other moving bodies, not only through static
+  /// ones: for small fast bodies. For the body now and bodies made later.
+  void setBullet(bool bullet);
+  /// The angular velocity in degrees per second, clockwise on the screen (y points down).
+  /// Wakes the body unless zero. Does nothing on a static body or without a body; refuses a turn
+  /// faster than LARGEST_TURN_RAD_PER_S.
+  void setAngularVelocity(float degreesPerSecond);
+  /// The angular velocity in degrees per second; 0 without a body.
+  float getAngularVelocity() const;
+  /// The linear velocity in metres per second, as `setVelocity` takes it; (0, 0) without a body.
+  platform::Vec2f getVelocity() const;
+  /// The body's mass in kg; 0 without a body and for static and kinematic bodies.
+  float getMass() const;
+  /// What this shape hears of the shapes it touches (physics_contact.h). Shared by every copy
+  /// of the shape, and kept by the bodies later `setup` calls make. Subscribing costs nothing
+  /// for the shapes that do not.
+  PhysicsShapeEvents& events();
+  /// Whether the two are copies of one shape, sharing one body (or both without a body ever).
+  friend bool operator==(const PhysicsShape& a, const PhysicsShape& b) {
+    return a.link_ == b.link_;
+  }
+  /// Where `draw` paints the body: its position and angle, or while its world interpolates
+  /// (PhysicsWorld::interpolate), the pose between its last two steps that the time left over
+  /// from `PhysicsWorld::advance` points at. Without a body (0, 0) and 0.
+  platform::Vec2f getDrawPosition() const;
+  float getDrawRotation() const;
   /// Moves the body's origin to (x, y) pixels with angle 0, stops it (unless static) and
   /// wakes it. Without a body logs "- Body is NULL -" at Notice; refused inside a step.
   virtual void setPosition(float x, float y);
@@ -156,6 +211,7 @@ class PhysicsShape {
 
  private:
   friend class PhysicsWorld;
+  friend class PhysicsJointTracker;
 
   /// The steps of `drawBody` that need the drawing calls, which this header does not include.
   static void setColorOfBody(platform::Color color);
@@ -170,6 +226,13 @@ class PhysicsShape {
   /// Shares `link` from now on, and no longer the link it had.
   void linkTo(std::shared_ptr<PhysicsBodyLink> link);
 
+  /// A shape over the body of `link`, as contacts and queries name it.
+  static PhysicsShape sharing(std::shared_ptr<PhysicsBodyLink> link);
+
   /// Shared by every copy; null before the first `setup` that made a body.
   std::shared_ptr<PhysicsBodyLink> link_;
+  /// Shared by every copy; made by the first `events`, and handed to each body's link.
+  std::shared_ptr<PhysicsShapeEvents> events_;
+  /// Set by `setKinematic`, for the bodies made later.
+  bool kinematic_ = false;
 };

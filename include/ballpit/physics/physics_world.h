@@ -3,14 +3,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <box2d/box2d.h>
 
+#include "ballpit/physics/physics_contact.h"
 #include "ballpit/physics/physics_debug_render.h"
 #include "ballpit/physics/physics_joint.h"
 #include "ballpit/physics/physics_shape.h"
 #include "ballpit/platform/event.h"
 #include "ballpit/platform/geometry.h"
+
+struct PendingShapeEvents;
 
 /// What the contact events carry. Both fixtures belong to the world and are valid only
 /// while the event is being raised.
@@ -53,6 +58,9 @@ class PhysicsWorld : public b2ContactListener {
   /// `contactStartEvents` / `contactEndEvents` with this object as sender.
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
+  /// Called by Box2D inside `update` once a contact is solved: records its hit for the shapes
+  /// that hear them (PhysicsShapeEvents).
+  void PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) override;
 
   /// Creates the world: gravity (0, 5) m/s², sleeping allowed, 60 steps per second,
   /// 40 velocity and 20 position iterations, no bounds, `joints` attached as its destruction
@@ -73,6 +81,29 @@ class PhysicsWorld : public b2ContactListener {
   /// Advances the world by exactly one step of 1 / fps seconds, then destroys what was
   /// destroyed inside the step. Refuses an `fps` set out of range directly.
   void update();
+  /// Steps the world in real time, for a toy whose frames do not come at its step rate: adds
+  /// `elapsedSeconds` (the time since the last call) to the time not yet stepped, and takes as
+  /// many `update` steps of 1 / fps as fit, but at most `maxStepsPerAdvance`; time beyond those
+  /// is dropped, so that a slow frame cannot make the next one slower still. Returns the steps
+  /// taken. Refuses an elapsed time that is negative or not finite, and does nothing before
+  /// `init`.
+  int advance(double elapsedSeconds);
+  /// The time `advance` has left unstepped, as a fraction of one step, from 0 to 1.
+  float getStepFraction() const;
+
+  /// The shapes whose fixtures contain pointPx (window pixels), sensors included, each body
+  /// once. Empty before `init` and for a point that is not workable (refused at Error).
+  std::vector<PhysicsShape> shapesAt(platform::Vec2f pointPx);
+  /// The shapes that overlap the rectangle between two opposite corners (window pixels),
+  /// sensors included, each body once; a shape that only touches the rectangle's edge counts.
+  std::vector<PhysicsShape> shapesIn(platform::Vec2f cornerPx, platform::Vec2f oppositeCornerPx);
+  /// The first shape along the ray from fromPx to toPx (window pixels), sensors aside; none
+  /// when it meets nothing, for a ray of length 0 and for points that are not workable.
+  std::optional<PhysicsRayHit> rayCast(platform::Vec2f fromPx, platform::Vec2f toPx);
+  /// Every shape along that ray, sensors aside, nearest first, each body once (where it first
+  /// meets the ray).
+  std::vector<PhysicsRayHit> rayCastAll(platform::Vec2f fromPx, platform::Vec2f toPx);
+
   /// Makes one static body with four edges along the rectangle (x, y, w, h) given in
   /// window pixels: right, left, top, bottom. Does nothing before `init`. A negative width or
   /// height spans the other way; corners that are not workable points, and a width or height
@@ -106,8 +137,27 @@ class PhysicsWorld : public b2ContactListener {
   /// Follows the bodies and joints made through the physics layer in `world`, defers their
   /// destruction while Box2D cannot take it, and holds the joints' ground.
   PhysicsJointTracker joints;
+  /// The most steps one `advance` takes; from 1 up. `init` resets it to 5.
+  int maxStepsPerAdvance = 5;
+  /// When set, shapes draw between their poses of the last two steps (getDrawPosition), at the
+  /// fraction of a step that `advance` has left: smooth motion at any frame rate, one step
+  /// behind. `init` resets it to false.
+  bool interpolate = false;
   /// Raised when two fixtures begin to touch.
   platform::Event<PhysicsContactArgs> contactStartEvents;
   /// Raised when two fixtures stop touching.
   platform::Event<PhysicsContactArgs> contactEndEvents;
+
+ private:
+  /// Records a touch that starts or ends for the shapes that hear it.
+  void recordTouch(b2Contact* contact, bool starting);
+  /// Hands the shapes their events recorded since the last delivery.
+  void deliverShapeEvents();
+  /// Keeps every shape's pose as it is before a step, for drawing between steps.
+  void rememberPoses();
+
+  /// What the shapes will hear once the step is over.
+  std::unique_ptr<PendingShapeEvents> pending_;
+  /// Time `advance` has not yet stepped, in seconds.
+  double unstepped_ = 0;
 };
