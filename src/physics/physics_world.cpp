@@ -109,8 +109,8 @@ int PhysicsWorld::advance(double elapsedSeconds) {
     unstepped_ = std::max(0.0, unstepped_ - step);
     ++steps;
   }
-  // What the cap left over is dropped, all but the part of a step.
-  if (unstepped_ >= step) unstepped_ = std::fmod(unstepped_, step);
+  // What the cap left over is dropped: the next frame starts afresh.
+  if (unstepped_ + tolerance >= step) unstepped_ = 0;
   joints.interpolating_ = interpolate;
   joints.drawFraction_ = getStepFraction();
   return steps;

@@ -1,6 +1,7 @@
 // The shape's settings that act on its body now and on the bodies made later: bounce threshold,
 // sensing and filtering, body kind, damping, bullets; its turn and its pose for drawing.
 #include <cmath>
+#include <string>
 
 #include "ballpit/physics/physics_joint_tracker.h"
 #include "ballpit/physics/physics_limits.h"
@@ -101,7 +102,14 @@ void PhysicsShape::setAngularVelocity(float degreesPerSecond) {
   b2Body* live = getBody();
   if (live == nullptr || live->GetType() == b2_staticBody) return;
   const float turn = platform::degToRad(degreesPerSecond);
-  if (!isWorkableTurn({"PhysicsShape", "setAngularVelocity"}, turn, "angular velocity")) return;
+  // The limit is in radians; the message speaks in the degrees the call takes.
+  if (!(std::abs(turn) <= LARGEST_TURN_RAD_PER_S)) {
+    logRefusal({"PhysicsShape", "setAngularVelocity"},
+               "angular velocity must be finite and at most " +
+                   std::to_string(std::lround(platform::radToDeg(LARGEST_TURN_RAD_PER_S))) +
+                   " degrees a second");
+    return;
+  }
   if (turn != 0) wakeBody();
   live->SetAngularVelocity(turn);
 }

@@ -361,6 +361,34 @@ TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
       {NaN, INF, -INF, 1e6f});
 }
 
+TEST(RefusedValues, BodySettingsTurnsAndElapsedTimes) {
+  expectEachRefused(
+      {{"setRestitutionThreshold", [](Scene& s, float v) { s.ball.setRestitutionThreshold(v); },
+        "PhysicsShape :: setRestitutionThreshold : - restitution threshold must be from 0 to "
+        "100000 -"}},
+      {NaN, INF, -1, 1e6f});
+  expectEachRefused({{"setLinearDamping", [](Scene& s, float v) { s.ball.setLinearDamping(v); },
+                      "PhysicsShape :: setLinearDamping : - damping must be from 0 to 10000 -"},
+                     {"setAngularDamping", [](Scene& s, float v) { s.ball.setAngularDamping(v); },
+                      "PhysicsShape :: setAngularDamping : - damping must be from 0 to 10000 -"}},
+                    {NaN, INF, -1, 1e5f});
+  expectEachRefused(
+      {{"setAngularVelocity", [](Scene& s, float v) { s.ball.setAngularVelocity(v); },
+        "PhysicsShape :: setAngularVelocity : - angular velocity must be finite and at most "
+        "5729578 degrees a second -"}},
+      {NaN, INF, -INF, 6e6f, -6e6f});
+  expectEachRefused({{"advance", [](Scene& s, float v) { s.world.advance(v); },
+                      "PhysicsWorld :: advance : - elapsed time must be finite and not negative -"}},
+                    {NaN, INF, -INF, -1});
+  expectEachRefused({{"advance with no steps allowed",
+                      [](Scene& s, float v) {
+                        s.world.maxStepsPerAdvance = static_cast<int>(v);
+                        s.world.advance(1);
+                      },
+                      "PhysicsWorld :: advance : - most steps per advance must be at least 1 -"}},
+                    {0, -1});
+}
+
 // The ends of every range are taken, and act as Box2D makes them.
 TEST(RefusedValues, TheEndsOfEachRangeAreTaken) {
   Scene scene;

@@ -95,7 +95,7 @@ class PhysicsShape {
   void setBullet(bool bullet);
   /// The angular velocity in degrees per second, clockwise on the screen (y points down).
   /// Wakes the body unless zero. Does nothing on a static body or without a body; refuses a turn
-  /// faster than LARGEST_TURN_RAD_PER_S.
+  /// faster than LARGEST_TURN_RAD_PER_S (5729578 degrees a second) or not finite.
   void setAngularVelocity(float degreesPerSecond);
   /// The angular velocity in degrees per second; 0 without a body.
   float getAngularVelocity() const;

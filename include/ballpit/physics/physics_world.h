@@ -83,8 +83,9 @@ class PhysicsWorld : public b2ContactListener {
   void update();
   /// Steps the world in real time, for a toy whose frames do not come at its step rate: adds
   /// `elapsedSeconds` (the time since the last call) to the time not yet stepped, and takes as
-  /// many `update` steps of 1 / fps as fit, but at most `maxStepsPerAdvance`; time beyond those
-  /// is dropped, so that a slow frame cannot make the next one slower still. Returns the steps
+  /// many `update` steps of 1 / fps as fit, but at most `maxStepsPerAdvance`; when they do not
+  /// all fit, the time left is dropped, so that a slow frame cannot make the next one slower
+  /// still. Returns the steps
   /// taken. Refuses an elapsed time that is negative or not finite, and does nothing before
   /// `init`.
   int advance(double elapsedSeconds);
