@@ -45,6 +45,12 @@ struct PhysicsContactArgs {
 ///   anywhere else;
 /// - this object itself must not be destroyed there: its destructor cannot refuse, and it would
 ///   free the world under Box2D's feet.
+/// Each shape's own events (PhysicsShape::events) come later, from `update` once the step is
+/// over, where nothing is refused.
+///
+/// The layer keeps each body's user data: it links the body to the shape over it, so that
+/// contacts and queries name shapes. A body made directly through Box2D must leave it 0; such a
+/// body is named by a shape of its own.
 class PhysicsWorld : public b2ContactListener {
  public:
   PhysicsWorld();

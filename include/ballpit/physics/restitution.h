@@ -19,6 +19,9 @@
 /// solver's own rattle, which no threshold that still lets circles bounce removes. Every
 /// faster impact bounces exactly as before.
 ///
-/// The walls and every shape use it for the fixtures they make; Box2D takes the smaller of
-/// two touching fixtures' thresholds.
+/// The sandbox sets it on each circle it makes (PhysicsShape::setRestitutionThreshold), and the
+/// walls of `PhysicsWorld::createBounds` have it. Every other shape has Box2D's own 1 m/s, so
+/// that a toy's bounces stay physical: a cradle passes its swing through. Box2D takes the
+/// smaller of two touching fixtures' thresholds, so a shape against the walls bounces as by
+/// its own setting.
 inline constexpr float RESTITUTION_THRESHOLD_M_PER_S = 6.0f;
