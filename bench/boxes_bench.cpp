@@ -1,6 +1,7 @@
 // 500 boxes resting on an edge floor: the physics layer's step beside a bare b2World::Step of
 // the same world, in lockstep (the two worlds' states are compared before and after every
-// run), and the CPU side of drawing the 500 boxes, with its draw calls counted.
+// run), and the CPU side of drawing the 500 boxes, with its draw calls counted. Then the same
+// comparison for a world with every kind of joint over 500 awake boxes in contact.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "ballpit/physics/pixels.h"
 #include "ballpit/physics/restitution.h"
 #include "ballpit/platform/geometry.h"
+#include "joint_scene.h"
 #include "lockstep.h"
 #include "null_backend.h"
 #include "platform/drawing_context.h"
@@ -172,7 +174,44 @@ void drawBoxes(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(stats.vertices);
 }
 
+struct JointPair {
+  JointPair() {
+    for (int i = 0; i < SETTLE_STEPS; ++i) {
+      layer.step();
+      bare.step();
+    }
+  }
+  bench::LayerJointScene layer;
+  bench::BareJointScene bare;
+};
+
+// The step of the joint scene, as stepResting times the resting boxes: every contact and joint
+// is solved in every step, since nothing sleeps.
+void stepJointsAndContacts(benchmark::State& state) {
+  static const std::unique_ptr<JointPair> settled = std::make_unique<JointPair>();
+  JointPair& pair = *settled;
+  const b2World& ours = *pair.layer.world.getWorld();
+  const auto hash = [](const b2World& w) { return testsupport::worldStateHash(w); };
+  if (hash(ours) != hash(pair.bare.world)) {
+    state.SkipWithError("the two worlds are not in the same state");
+    return;
+  }
+  const bench::LockstepSeconds seconds =
+      bench::runInLockstep(state, [&] { pair.layer.step(); }, [&] { pair.bare.step(); });
+  if (hash(ours) != hash(pair.bare.world)) {
+    state.SkipWithError("the two worlds went apart");
+    return;
+  }
+  using benchmark::Counter;
+  state.counters["ballpit_us"] = Counter(1e6 * seconds.first, Counter::kAvgIterations);
+  state.counters["box2d_us"] = Counter(1e6 * seconds.second, Counter::kAvgIterations);
+  state.counters["ratio"] = seconds.second > 0 ? seconds.first / seconds.second : 0;
+  state.counters["joints"] = ours.GetJointCount();
+  state.counters["touching_contacts"] = bench::touchingContacts(pair.bare.world);
+}
+
 BENCHMARK(stepResting)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(stepJointsAndContacts)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(drawBoxes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

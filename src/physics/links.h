@@ -50,4 +50,7 @@ struct PhysicsJointLink {
   b2Joint* joint = nullptr;
   PhysicsJointTracker* tracker = nullptr;
   JointKind kind = JointKind::Distance;
+  /// A wheel's angle of b against a at set-up, in radians: Box2D's wheel reads the bodies'
+  /// angles without a reference angle, and the layer reads 0 at set-up.
+  float angleAtSetupRad = 0;
 };

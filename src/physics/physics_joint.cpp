@@ -1,6 +1,8 @@
 // Joints in pixels over Box2D's joints.
 #include "ballpit/physics/physics_joint.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
 
@@ -9,6 +11,7 @@
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/log.h"
+#include "joint_access.h"
 #include "links.h"
 #include "refusal.h"
 #include "value_checks.h"
@@ -17,27 +20,24 @@
 using platform::LogLevel;
 using platform::Vec2f;
 
-namespace {
-
-constexpr std::string_view NO_JOINT = "joint is not defined";
-
-void logProblem(LogLevel level, std::string_view operation, std::string_view problem) {
+void logJointProblem(LogLevel level, std::string_view operation, std::string_view problem) {
   logRefusal({"PhysicsJoint", operation}, problem, level);
 }
 
-/// The joint behind `link`, or null after logging that it has gone.
 b2Joint* liveJoint(const PhysicsJointLink* link, std::string_view operation) {
   if (link != nullptr && link->joint != nullptr) return link->joint;
-  logProblem(LogLevel::Error, operation, NO_JOINT);
+  logJointProblem(LogLevel::Error, operation, "joint is not defined");
   return nullptr;
 }
+
+namespace {
 
 /// The distance joint behind `link`, or null after logging why there is none.
 b2DistanceJoint* liveDistanceJoint(const PhysicsJointLink* link, std::string_view operation) {
   b2Joint* joint = liveJoint(link, operation);
   if (joint == nullptr) return nullptr;
   if (joint->GetType() != e_distanceJoint) {
-    logProblem(LogLevel::Error, operation, "not a distance joint");
+    logJointProblem(LogLevel::Error, operation, "not a distance joint");
     return nullptr;
   }
   return static_cast<b2DistanceJoint*>(joint);
@@ -54,25 +54,31 @@ bool canJoin(PhysicsWorld& physics, const PhysicsShape& a, const PhysicsShape& b
   b2Body* bodyA = a.getBody();
   b2Body* bodyB = b.getBody();
   if (bodyA == nullptr || bodyB == nullptr) {
-    logProblem(LogLevel::Error, operation, "body is not defined");
+    logJointProblem(LogLevel::Error, operation, "body is not defined");
     return false;
   }
   if (bodyA->GetWorld() != world || bodyB->GetWorld() != world) {
-    logProblem(LogLevel::Error, operation, "shapes are in another world");
+    logJointProblem(LogLevel::Error, operation, "shapes are in another world");
     return false;
   }
   // Box2D would list the joint twice on the one body, and free it twice with the body.
   if (bodyA == bodyB) {
-    logProblem(LogLevel::Error, operation, "shapes are the same body");
+    logJointProblem(LogLevel::Error, operation, "shapes are the same body");
     return false;
   }
   return true;
 }
 
-/// A spring's settings: a frequency and a damping ratio within their ranges.
-bool isWorkableSpring(const Caller& caller, float frequencyHz, float dampingRatio) {
-  return isWorkableCoefficient(caller, frequencyHz, "frequency", LARGEST_FREQUENCY_HZ) &&
-         isWorkableCoefficient(caller, dampingRatio, "damping ratio", LARGEST_COEFFICIENT);
+/// `axis`, finite and not 0, at length 1: normalised as Box2D would, but brought near 1 first
+/// where its square leaves the float range (Box2D makes a huge axis (0, 0), a tiny one stays).
+b2Vec2 unitAxis(b2Vec2 axis) {
+  b2Vec2 unit = axis;
+  const float length = unit.Normalize();
+  if (std::isfinite(length) && length >= b2_epsilon) return unit;
+  const float largest = std::max(std::abs(axis.x), std::abs(axis.y));
+  unit.Set(axis.x / largest, axis.y / largest);
+  unit.Normalize();
+  return unit;
 }
 
 }  // namespace
@@ -112,8 +118,109 @@ void PhysicsJoint::setupRevolute(PhysicsWorld& world, const PhysicsShape& a, con
   make(world.joints, def, JointKind::Revolute);
 }
 
-void PhysicsJoint::make(PhysicsJointTracker& tracker, const b2JointDef& def, JointKind kind) {
-  if (auto link = tracker.create(def, kind)) link_ = std::move(link);
+void PhysicsJoint::setupPrismatic(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                                  Vec2f anchorPx, Vec2f axis) {
+  const Caller caller{"PhysicsJoint", "setupPrismatic"};
+  if (!canJoin(world, a, b, caller.operation)) return;
+  const b2Vec2 anchor = pixelsToMetres(anchorPx);
+  if (!isWorkablePoint(caller, anchor, "anchor") || !isWorkableAxis(caller, {axis.x, axis.y})) {
+    return;
+  }
+  b2PrismaticJointDef def;
+  def.Initialize(a.getBody(), b.getBody(), anchor, unitAxis({axis.x, axis.y}));
+  make(world.joints, def, JointKind::Prismatic);
+}
+
+void PhysicsJoint::setupWheel(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                              Vec2f anchorPx, Vec2f axis, float frequencyHz, float dampingRatio) {
+  const Caller caller{"PhysicsJoint", "setupWheel"};
+  if (!canJoin(world, a, b, caller.operation)) return;
+  const b2Vec2 anchor = pixelsToMetres(anchorPx);
+  if (!isWorkablePoint(caller, anchor, "anchor") || !isWorkableAxis(caller, {axis.x, axis.y}) ||
+      !isWorkableSpring(caller, frequencyHz, dampingRatio)) {
+    return;
+  }
+  b2WheelJointDef def;
+  // Box2D's wheel does not normalise its axis.
+  def.Initialize(a.getBody(), b.getBody(), anchor, unitAxis({axis.x, axis.y}));
+  if (frequencyHz > 0) {
+    b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
+    if (!isWorkableStiffness(caller, def.stiffness, def.damping)) return;
+  }
+  if (!make(world.joints, def, JointKind::Wheel)) return;
+  link_->angleAtSetupRad = def.bodyB->GetAngle() - def.bodyA->GetAngle();
+}
+
+void PhysicsJoint::setupWeld(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                             Vec2f anchorPx, float frequencyHz, float dampingRatio) {
+  const Caller caller{"PhysicsJoint", "setupWeld"};
+  if (!canJoin(world, a, b, caller.operation)) return;
+  const b2Vec2 anchor = pixelsToMetres(anchorPx);
+  if (!isWorkablePoint(caller, anchor, "anchor") ||
+      !isWorkableSpring(caller, frequencyHz, dampingRatio)) {
+    return;
+  }
+  b2WeldJointDef def;
+  def.Initialize(a.getBody(), b.getBody(), anchor);
+  if (frequencyHz > 0) {
+    // Box2D multiplies the bodies' inertias, which for vast heavy bodies overflows.
+    b2AngularStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
+    if (!isWorkableStiffness(caller, def.stiffness, def.damping)) return;
+  }
+  make(world.joints, def, JointKind::Weld);
+}
+
+void PhysicsJoint::setupRope(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                             Vec2f anchorAPx, Vec2f anchorBPx, float maxLengthPx) {
+  const Caller caller{"PhysicsJoint", "setupRope"};
+  if (!canJoin(world, a, b, caller.operation)) return;
+  const b2Vec2 anchorA = pixelsToMetres(anchorAPx);
+  const b2Vec2 anchorB = pixelsToMetres(anchorBPx);
+  const float maxLength = pixelsToMetres(maxLengthPx);
+  if (!isWorkablePoint(caller, anchorA, "anchor") || !isWorkablePoint(caller, anchorB, "anchor") ||
+      !isWorkableLength(caller, maxLength)) {
+    return;
+  }
+  b2DistanceJointDef def;
+  def.Initialize(a.getBody(), b.getBody(), anchorA, anchorB);
+  // Free below the greatest length (Box2D raises the least to its slop), without a spring.
+  def.minLength = 0;
+  def.maxLength = maxLength;
+  def.length = maxLength;
+  make(world.joints, def, JointKind::Rope);
+}
+
+void PhysicsJoint::setupPulley(PhysicsWorld& world, const PhysicsShape& a, const PhysicsShape& b,
+                               Vec2f groundAPx, Vec2f groundBPx, Vec2f anchorAPx, Vec2f anchorBPx,
+                               float ratio) {
+  const Caller caller{"PhysicsJoint", "setupPulley"};
+  if (!canJoin(world, a, b, caller.operation)) return;
+  const b2Vec2 groundA = pixelsToMetres(groundAPx);
+  const b2Vec2 groundB = pixelsToMetres(groundBPx);
+  const b2Vec2 anchorA = pixelsToMetres(anchorAPx);
+  const b2Vec2 anchorB = pixelsToMetres(anchorBPx);
+  for (const b2Vec2 point : {groundA, groundB}) {
+    if (!isWorkablePoint(caller, point, "pulley")) return;
+  }
+  for (const b2Vec2 point : {anchorA, anchorB}) {
+    if (!isWorkablePoint(caller, point, "anchor")) return;
+  }
+  if (!isWorkableRatio(caller, ratio) || !isApart(caller, anchorA, groundA, "anchor and pulley") ||
+      !isApart(caller, anchorB, groundB, "anchor and pulley")) {
+    return;
+  }
+  b2PulleyJointDef def;
+  def.Initialize(a.getBody(), b.getBody(), groundA, groundB, anchorA, anchorB, ratio);
+  // Box2D's pulley alone lets its bodies collide; the layer's joints keep them apart.
+  def.collideConnected = false;
+  make(world.joints, def, JointKind::Pulley);
+}
+
+bool PhysicsJoint::make(PhysicsJointTracker& tracker, const b2JointDef& def, JointKind kind) {
+  auto link = tracker.create(def, kind);
+  if (link == nullptr) return false;
+  link_ = std::move(link);
+  return true;
 }
 
 bool PhysicsJoint::isJoint() const { return link_ != nullptr && link_->joint != nullptr; }
@@ -121,6 +228,7 @@ bool PhysicsJoint::isJoint() const { return link_ != nullptr && link_->joint != 
 float PhysicsJoint::getLength() const {
   const b2DistanceJoint* joint = liveDistanceJoint(link_.get(), "getLength");
   if (joint == nullptr) return 0;
+  if (link_->kind == JointKind::Rope) return metresToPixels(joint->GetMaxLength());
   return metresToPixels(joint->GetLength());
 }
 
@@ -129,7 +237,10 @@ void PhysicsJoint::setLength(float lengthPx) {
   if (joint == nullptr) return;
   const float length = pixelsToMetres(lengthPx);
   if (!isWorkableLength({"PhysicsJoint", "setLength"}, length)) return;
-  if (joint->GetMinLength() == joint->GetMaxLength()) {
+  if (link_->kind == JointKind::Rope) {
+    // Its least length stays Box2D's slop; the rest length, unused without a spring, follows.
+    joint->SetMaxLength(length);
+  } else if (joint->GetMinLength() == joint->GetMaxLength()) {
     // A rod holds at its limits, which are its length. Each limit is clamped against the
     // other, so the one on the side of the change moves first.
     if (length > joint->GetMaxLength()) {
@@ -141,7 +252,7 @@ void PhysicsJoint::setLength(float lengthPx) {
     }
   }
   joint->SetLength(length);
-  for (b2Body* body : {joint->GetBodyA(), joint->GetBodyB()}) wakeIfAsleep(body);
+  wakeJointedBodies(joint);
 }
 
 Vec2f PhysicsJoint::getAnchorA() const {
@@ -165,7 +276,16 @@ void PhysicsJoint::draw() const {
   platform::pushStyle();
   platform::enableAlphaBlending();
   platform::setColor(color);
-  platform::line(metresToPixels(joint->GetAnchorA()), metresToPixels(joint->GetAnchorB()));
+  if (link_->kind == JointKind::Pulley) {
+    const auto* pulley = static_cast<const b2PulleyJoint*>(joint);
+    const Vec2f pulleyA = metresToPixels(pulley->GetGroundAnchorA());
+    const Vec2f pulleyB = metresToPixels(pulley->GetGroundAnchorB());
+    platform::line(metresToPixels(joint->GetAnchorA()), pulleyA);
+    platform::line(pulleyA, pulleyB);
+    platform::line(pulleyB, metresToPixels(joint->GetAnchorB()));
+  } else {
+    platform::line(metresToPixels(joint->GetAnchorA()), metresToPixels(joint->GetAnchorB()));
+  }
   platform::popStyle();
 }
 

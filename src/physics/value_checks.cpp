@@ -129,6 +129,48 @@ bool isFiniteValue(const Caller& caller, float value, std::string_view what) {
   return refuse(caller, std::string(what) + " must be finite");
 }
 
+bool isWorkableSpring(const Caller& caller, float frequencyHz, float dampingRatio) {
+  return isWorkableCoefficient(caller, frequencyHz, "frequency", LARGEST_FREQUENCY_HZ) &&
+         isWorkableCoefficient(caller, dampingRatio, "damping ratio", LARGEST_COEFFICIENT);
+}
+
+bool isWorkableStiffness(const Caller& caller, float stiffness, float damping) {
+  if (std::isfinite(stiffness) && std::isfinite(damping)) return true;
+  return refuse(caller, "spring is too stiff for these bodies");
+}
+
+bool isWorkableAxis(const Caller& caller, b2Vec2 axis) {
+  if (isFinite(axis) && (axis.x != 0 || axis.y != 0)) return true;
+  return refuse(caller, "axis must be finite and not 0");
+}
+
+bool isWorkableLimits(const Caller& caller, float lower, float upper) {
+  if (!isFiniteValue(caller, lower, "lower limit") ||
+      !isFiniteValue(caller, upper, "upper limit")) {
+    return false;
+  }
+  // Box2D asserts the order in every SetLimits.
+  return lower <= upper || refuse(caller, "lower limit must not be above the upper limit");
+}
+
+bool isWorkableStrength(const Caller& caller, float strength, std::string_view what) {
+  if (std::isfinite(strength) && strength >= 0) return true;
+  return refuse(caller, std::string(what) + " must be finite and not negative");
+}
+
+bool isWorkableRatio(const Caller& caller, float ratio) {
+  if (within(ratio, SMALLEST_PULLEY_RATIO, LARGEST_PULLEY_RATIO)) return true;
+  return refuse(caller, "ratio must be from " + number(SMALLEST_PULLEY_RATIO) + " to " +
+                            number(LARGEST_PULLEY_RATIO));
+}
+
+bool isApart(const Caller& caller, b2Vec2 aM, b2Vec2 bM, std::string_view what) {
+  // As Box2D measures the pulley's lengths, in single precision.
+  if ((aM - bM).Length() >= SMALLEST_SIZE_M) return true;
+  return refuse(caller,
+                std::string(what) + " must be at least " + pixels(SMALLEST_SIZE_M) + " apart");
+}
+
 bool isWorkableForce(const Caller& caller, const b2Body& body, b2Vec2 forceN, b2Vec2 pointM) {
   if (isFinite(forceN) && isFinite(pointM)) {
     const Response response = responseOf(body, forceN, pointM);

@@ -33,6 +33,21 @@ bool isWorkableCoefficient(const Caller& caller, float value, std::string_view w
 bool isWorkableLength(const Caller& caller, float lengthM);
 /// Any finite number, such as a factor or an angle.
 bool isFiniteValue(const Caller& caller, float value, std::string_view what);
+/// A spring's frequency (0 to LARGEST_FREQUENCY_HZ) and damping ratio (0 to LARGEST_COEFFICIENT).
+bool isWorkableSpring(const Caller& caller, float frequencyHz, float dampingRatio);
+/// A spring's stiffness and damping as Box2D computed them for its bodies: finite (an angular
+/// spring between two vast, heavy bodies overflows).
+bool isWorkableStiffness(const Caller& caller, float stiffness, float damping);
+/// A joint's axis: a finite direction, of any length but 0.
+bool isWorkableAxis(const Caller& caller, b2Vec2 axis);
+/// A joint's limits, in metres or radians: finite, the lower no greater than the upper.
+bool isWorkableLimits(const Caller& caller, float lower, float upper);
+/// A motor's strongest torque or force (`what`): finite and not negative.
+bool isWorkableStrength(const Caller& caller, float strength, std::string_view what);
+/// A pulley's ratio: from SMALLEST_PULLEY_RATIO to LARGEST_PULLEY_RATIO.
+bool isWorkableRatio(const Caller& caller, float ratio);
+/// Two points (`what`) at least SMALLEST_SIZE_M apart.
+bool isApart(const Caller& caller, b2Vec2 aM, b2Vec2 bM, std::string_view what);
 
 /// A force on `body` at `pointM`: finite, and accelerating the body's centre by at most
 /// LARGEST_ACCELERATION_M_PER_S2 and its turn by at most as many rad/s².

@@ -8,3 +8,9 @@
 inline void wakeIfAsleep(b2Body* body) {
   if (!body->IsAwake()) body->SetAwake(true);
 }
+
+/// Wakes both bodies of `joint` that sleep, as `wakeIfAsleep` does.
+inline void wakeJointedBodies(b2Joint* joint) {
+  wakeIfAsleep(joint->GetBodyA());
+  wakeIfAsleep(joint->GetBodyB());
+}

@@ -56,3 +56,9 @@ inline constexpr float LARGEST_COEFFICIENT = 10'000;
 /// The largest spring frequency, in Hz, for joints and drags. A spring's stiffness grows with
 /// its square; far above any step rate a spring can follow.
 inline constexpr float LARGEST_FREQUENCY_HZ = 10'000;
+
+/// A pulley's ratio, lengthA + ratio × lengthB. Box2D asserts a ratio above b2_epsilon; beyond a
+/// hundred to one either way, the ratio's square weighs one body's mass ten thousand times the
+/// other's in the rope's effective mass, and the solver no longer keeps the rope's length.
+inline constexpr float SMALLEST_PULLEY_RATIO = 0.01f;
+inline constexpr float LARGEST_PULLEY_RATIO = 100;
