@@ -223,6 +223,7 @@ BareJointScene::BareJointScene() : world(b2Vec2(0, 5)) {
   b2PulleyJointDef pulley;
   pulley.Initialize(left, part(RIGHT_LOAD), metres(LEFT_PULLEY), metres(RIGHT_PULLEY),
                     metres(LEFT_LOAD.at), metres(RIGHT_LOAD.at), 1);
+  pulley.collideConnected = false;
   world.CreateJoint(&pulley);
 }
 

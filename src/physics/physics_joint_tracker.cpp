@@ -17,6 +17,7 @@ void PhysicsJointTracker::attach(b2World* world) {
   if (world == nullptr) return;
   world_ = world;
   world_->SetDestructionListener(this);
+  shapesHaveEvents_ = false;
 }
 
 void PhysicsJointTracker::detach() {

@@ -57,7 +57,10 @@ PhysicsShape PhysicsShape::sharing(std::shared_ptr<PhysicsBodyLink> link) {
 PhysicsShapeEvents& PhysicsShape::events() {
   if (link_ != nullptr && link_->events != nullptr) events_ = link_->events;
   if (events_ == nullptr) events_ = std::make_shared<PhysicsShapeEvents>();
-  if (link_ != nullptr) link_->events = events_;
+  if (link_ != nullptr) {
+    link_->events = events_;
+    if (link_->tracker != nullptr) link_->tracker->shapesHaveEvents_ = true;
+  }
   return *events_;
 }
 
@@ -293,6 +296,7 @@ bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2
                             : std::make_shared<PhysicsBodyLink>(made, nullptr));
   link_->materialType = materialType;
   link_->events = events_;
+  if (events_ != nullptr && tracker != nullptr) tracker->shapesHaveEvents_ = true;
   body = made;
   return true;
 }

@@ -51,6 +51,7 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
 }
 
 void PhysicsWorld::recordTouch(b2Contact* contact, bool starting) {
+  if (!joints.shapesHaveEvents_) return;
   const Kind kind = starting ? Kind::TouchStart : Kind::TouchEnd;
   b2Fixture* fixtureA = contact->GetFixtureA();
   b2Fixture* fixtureB = contact->GetFixtureB();
@@ -93,6 +94,8 @@ void PhysicsWorld::recordTouch(b2Contact* contact, bool starting) {
 }
 
 void PhysicsWorld::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
+  // Called for every contact in every step: a world whose shapes hear nothing pays one test.
+  if (!joints.shapesHaveEvents_) return;
   b2Fixture* fixtureA = contact->GetFixtureA();
   b2Fixture* fixtureB = contact->GetFixtureB();
   const bool hearA = hearsHits(linkOf(fixtureA));

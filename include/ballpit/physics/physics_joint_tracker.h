@@ -106,6 +106,9 @@ class PhysicsJointTracker : public b2DestructionListener {
   std::vector<b2Body*> deferredBodies_;
   /// Set while this tracker has Box2D destroy a body.
   bool destroying_ = false;
+  /// Set once a shape in the attached world has events (PhysicsShape::events): until then the
+  /// contacts of a step need not be looked at for them.
+  bool shapesHaveEvents_ = false;
   /// Set by PhysicsWorld::advance: whether shapes draw between their last two poses, and where.
   bool interpolating_ = false;
   float drawFraction_ = 1;
