@@ -38,7 +38,9 @@ PhysicsCircle dropTowards(PhysicsWorld& world, const Wall& wall, float r, float 
   if (wall.gy < 0) y = offPx;
   if (wall.gx > 0) x = WIDTH_PX - offPx;
   if (wall.gx < 0) x = offPx;
-  return dropCircle(world, x, y, radiusPx, r);
+  PhysicsCircle circle = dropCircle(world, x, y, radiusPx, r);
+  circle.setRestitutionThreshold(RESTITUTION_THRESHOLD_M_PER_S);
+  return circle;
 }
 
 class ALoneCircle : public testing::TestWithParam<Wall> {};

@@ -19,6 +19,7 @@
 /// solver's own rattle, which no threshold that still lets circles bounce removes. Every
 /// faster impact bounces exactly as before.
 ///
-/// The walls and every shape use it for the fixtures they make; Box2D takes the smaller of
-/// two touching fixtures' thresholds.
+/// The walls use it for their fixtures, and the sandbox for its circles; other shapes keep
+/// Box2D's 1 m/s unless they are given it (PhysicsShape::setRestitutionThreshold). Box2D takes
+/// the smaller of two touching fixtures' thresholds.
 inline constexpr float RESTITUTION_THRESHOLD_M_PER_S = 6.0f;
