@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct PendingShapeEvent {
 /// The events not yet delivered, in the order Box2D raised them.
 struct PendingShapeEvents {
   std::vector<PendingShapeEvent> events;
+  /// Counts the worlds made: a delivery under way stops once its world has gone.
+  std::uint64_t worldsMade = 0;
 
-  void clear() { events.clear(); }
+  /// Drops what the world that goes recorded.
+  void clear() {
+    events.clear();
+    ++worldsMade;
+  }
 };

@@ -83,7 +83,7 @@ void PhysicsJointTracker::SayGoodbye(b2Joint* joint) {
 void PhysicsJointTracker::SayGoodbye(b2Fixture* fixture) {
   b2Body* body = fixture->GetBody();
   // A body waiting to be destroyed that goes some other way first must not go twice.
-  std::erase(deferredBodies_, body);
+  std::erase_if(deferredBodies_, [body](const DeferredBody& d) { return d.body == body; });
   const auto found = bodies_.find(body);
   if (found == bodies_.end()) return;
   found->second->body = nullptr;
@@ -141,7 +141,7 @@ void PhysicsJointTracker::destroy(PhysicsBodyLink& link) {
   link.body = nullptr;
   link.tracker = nullptr;
   if (isBusy()) {
-    deferredBodies_.push_back(body);
+    deferredBodies_.push_back({body, link.shared_from_this()});
     return;
   }
   destroyNow(body);
@@ -164,8 +164,9 @@ void PhysicsJointTracker::destroyDeferred() {
       world_->DestroyJoint(joint);
       continue;
     }
-    b2Body* body = deferredBodies_.back();
+    // The link outlives the destruction: Box2D's contact events there still read it.
+    const DeferredBody deferred = std::move(deferredBodies_.back());
     deferredBodies_.pop_back();
-    destroyNow(body);
+    destroyNow(deferred.body);
   }
 }

@@ -292,6 +292,8 @@ bool PhysicsShape::createBody(std::string_view className, b2World* world, b2Vec2
   bodyDef = def;
   fixtureDef = fixture;
 
+  // Events asked for through a copy live on the old link only; the new body keeps them too.
+  if (events_ == nullptr && link_ != nullptr) events_ = link_->events;
   linkTo(tracker != nullptr ? tracker->follow(made)
                             : std::make_shared<PhysicsBodyLink>(made, nullptr));
   link_->materialType = materialType;

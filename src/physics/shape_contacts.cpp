@@ -133,7 +133,10 @@ void PhysicsWorld::deliverShapeEvents() {
   // A subscriber may step the world again, which records and delivers events of its own.
   std::vector<PendingShapeEvent> batch;
   batch.swap(pending_->events);
+  const std::uint64_t worldsMade = pending_->worldsMade;
   for (PendingShapeEvent& event : batch) {
+    // A subscriber that made the world again has ended the touches of the old one.
+    if (pending_->worldsMade != worldsMade) break;
     PhysicsShapeEvents& events = *event.hearer->events;
     if (event.kind == Kind::Hit) {
       PhysicsHit hit{PhysicsShape::sharing(event.other), event.impulse, event.normal,

@@ -9,6 +9,7 @@
 #include "ballpit/physics/pixels.h"
 #include "links.h"
 #include "value_checks.h"
+#include "wake.h"
 
 using platform::Vec2f;
 
@@ -19,6 +20,19 @@ template <class Change>
 void forEachFixture(b2Body* body, Change change) {
   if (body == nullptr) return;
   for (b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) change(*f);
+}
+
+/// Changes the filter of every fixture of `body`, if there is one, and wakes it: Box2D looks
+/// again at the contacts of a filter that changed only once one of their bodies is awake.
+template <class Change>
+void refilter(b2Body* body, Change change) {
+  if (body == nullptr) return;
+  forEachFixture(body, [&](b2Fixture& f) {
+    b2Filter filter = f.GetFilterData();
+    change(filter);
+    f.SetFilterData(filter);
+  });
+  wakeIfAsleep(body);
 }
 
 }  // namespace
@@ -39,29 +53,17 @@ void PhysicsShape::setSensor(bool sensor) {
 
 void PhysicsShape::setCategories(std::uint16_t categoryBits) {
   fixtureDef.filter.categoryBits = categoryBits;
-  forEachFixture(getBody(), [&](b2Fixture& f) {
-    b2Filter filter = f.GetFilterData();
-    filter.categoryBits = categoryBits;
-    f.SetFilterData(filter);
-  });
+  refilter(getBody(), [&](b2Filter& filter) { filter.categoryBits = categoryBits; });
 }
 
 void PhysicsShape::setCollidesWith(std::uint16_t maskBits) {
   fixtureDef.filter.maskBits = maskBits;
-  forEachFixture(getBody(), [&](b2Fixture& f) {
-    b2Filter filter = f.GetFilterData();
-    filter.maskBits = maskBits;
-    f.SetFilterData(filter);
-  });
+  refilter(getBody(), [&](b2Filter& filter) { filter.maskBits = maskBits; });
 }
 
 void PhysicsShape::setGroup(std::int16_t group) {
   fixtureDef.filter.groupIndex = group;
-  forEachFixture(getBody(), [&](b2Fixture& f) {
-    b2Filter filter = f.GetFilterData();
-    filter.groupIndex = group;
-    f.SetFilterData(filter);
-  });
+  refilter(getBody(), [&](b2Filter& filter) { filter.groupIndex = group; });
 }
 
 void PhysicsShape::setKinematic(bool kinematic) {
@@ -70,8 +72,10 @@ void PhysicsShape::setKinematic(bool kinematic) {
   if (live == nullptr || link_->isGround) return;
   const b2BodyType type = kinematic ? b2_kinematicBody : link_->materialType;
   if (live->GetType() == type) return;
-  if (!isWorldUnlocked({"PhysicsShape", "setKinematic"}, *live->GetWorld())) return;
-  // Box2D wakes the body and drops its contacts, which the next step finds again.
+  // Box2D drops the body's contacts, which it must not do while it steps, nor while it is
+  // taking apart a destroyed body whose contact with this one it is ending.
+  if (!isWorldOpen({"PhysicsShape", "setKinematic"}, *live->GetWorld(), link_->tracker)) return;
+  // Box2D wakes the body; the next step finds its contacts again.
   live->SetType(type);
 }
 

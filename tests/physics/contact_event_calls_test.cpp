@@ -131,6 +131,26 @@ TEST_F(ContactEventCalls, DestroyInsideTheEndOfAContactThatADestroyRaisedWaitsFo
   stepSeconds(world, 0.5f);
 }
 
+// Box2D drops a body's contacts when its kind changes, the one it is ending among them.
+TEST_F(ContactEventCalls, ChangingABodysKindInsideTheEndOfAContactThatADestroyRaisedIsRefused) {
+  stepSeconds(world, 2);  // the ball rests on the block
+  std::vector<LogLine> endLines;
+  world.contactEndEvents.subscribe([&](const void*, PhysicsContactArgs&) {
+    LogCapture log(platform::LogLevel::Verbose);
+    block.setKinematic(true);
+    endLines = log.lines;
+  });
+  ball.destroy();
+  EXPECT_THAT(
+      endLines,
+      ElementsAre(errorLine("PhysicsShape :: setKinematic : - world is destroying a body -")));
+  EXPECT_EQ(block.getBody()->GetType(), b2_staticBody);
+  // Asked again once the destruction is over, it is done.
+  block.setKinematic(true);
+  EXPECT_EQ(block.getBody()->GetType(), b2_kinematicBody);
+  stepSeconds(world, 0.5f);
+}
+
 TEST_F(ContactEventCalls, TheGroundCannotBeDestroyed) {
   PhysicsShape ground = world.ground();
   const b2Body* body = ground.getBody();

@@ -87,6 +87,7 @@ TEST_F(ShapeCopies, AliveOnSeveralCopiesRemovesTheBodyOnceWhenTheLastOfThemGoes)
   }
   EXPECT_EQ(bodiesBesidesTheWalls(), 0);
   // The walls are still there and the world still steps.
+  // Without bounce: a bouncing ball would still be in the air.
   PhysicsCircle ball = dropCircle(world, 500, 700, 20, 1, 0);
   stepSeconds(world, 2);
   EXPECT_NEAR(ball.getPosition().y, 748, 1);

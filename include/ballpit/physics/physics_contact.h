@@ -44,7 +44,8 @@ struct PhysicsHit {
 /// delivered by PhysicsWorld::update after the step has ended and what was destroyed in it has
 /// gone, so a subscriber may do anything there: destroy or make shapes and joints, move
 /// bodies. A touch that ends outside a step (a body destroyed, the body's kind changed) is
-/// delivered by the next `update`. The sender is the PhysicsWorld.
+/// delivered by the next `update`. What the world has not delivered when `init` makes it again
+/// (from a subscriber too) is dropped. The sender is the PhysicsWorld.
 struct PhysicsShapeEvents {
   /// Raised once when the shape begins to touch another.
   platform::Event<PhysicsTouch> touchStartEvents;

@@ -103,7 +103,13 @@ class PhysicsJointTracker : public b2DestructionListener {
   std::unordered_map<b2Body*, PhysicsBodyLink*> bodies_;
   /// Destroyed while the world was busy; no copy refers to them any more.
   std::vector<b2Joint*> deferredJoints_;
-  std::vector<b2Body*> deferredBodies_;
+  /// A body waits with its link, which its user data points at until Box2D frees it: its
+  /// contacts and the queries still find it there after its last copy has gone.
+  struct DeferredBody {
+    b2Body* body;
+    std::shared_ptr<PhysicsBodyLink> link;
+  };
+  std::vector<DeferredBody> deferredBodies_;
   /// Set while this tracker has Box2D destroy a body.
   bool destroying_ = false;
   /// Set once a shape in the attached world has events (PhysicsShape::events): until then the

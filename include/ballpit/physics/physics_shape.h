@@ -70,20 +70,22 @@ class PhysicsShape {
   /// A sensor collides with nothing and still reports its touches (PhysicsShapeEvents, and the
   /// world's contact events): for the fixtures made later and every fixture of the body now.
   void setSensor(bool sensor);
-  /// Collision filtering, for the fixtures made later and every fixture of the body now. Two
-  /// shapes in one group collide always when the group is positive and never when it is
-  /// negative; otherwise (a group of 0, or groups that differ) they collide when each one's
-  /// categories meet the other's mask. A new shape has category 0x0001, mask 0xFFFF and
-  /// group 0: it collides with everything. A ghost that passes through the walls but lands on
-  /// the floor takes a mask without the walls' category; a team that does not hit itself
-  /// shares one negative group.
+  /// Collision filtering, for the fixtures made later and every fixture of the body now (which
+  /// is woken, so that the next step looks at its contacts again). Two shapes in one group
+  /// collide always when the group is positive and never when it is negative; otherwise (a
+  /// group of 0, or groups that differ) they collide when each one's categories meet the
+  /// other's mask. A new shape, like the walls of `createBounds`, has category 0x0001, mask
+  /// 0xFFFF and group 0: it collides with everything. A ghost that passes through the walls but
+  /// lands on a floor of its own takes a mask without 0x0001 and the floor's category; a team
+  /// that does not hit itself shares one negative group.
   void setCategories(std::uint16_t categoryBits);
   void setCollidesWith(std::uint16_t maskBits);
   void setGroup(std::int16_t group);
   /// A kinematic body moves by its velocities alone: forces, gravity and collisions do not move
   /// it, and it pushes dynamic bodies aside (a moving platform). For the body now and bodies
   /// made later; `false` gives the body back the kind its material chose (static when `density`
-  /// was 0, dynamic otherwise). Wakes the body.
+  /// was 0, dynamic otherwise). Wakes the body. A change of the body's kind is refused inside
+  /// a step and inside the contact events of a destruction, where Box2D cannot drop contacts.
   void setKinematic(bool kinematic);
   /// Damping as Box2D means it: each second the linear (or angular) velocity loses about that
   /// many times itself, smoothly (0 for none). For the body now and bodies made later; refuses

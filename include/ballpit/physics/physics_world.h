@@ -41,8 +41,8 @@ struct PhysicsContactArgs {
 /// - making a body or a joint (any shape's `setup`, a joint's set-up, a drag's `grab`,
 ///   `createBounds`, the first `ground`), moving a body (`setPosition`), `init` and `update`
 ///   are refused at Error with "- world is stepping -" or "- world is destroying a body -";
-/// - everything else (velocities, forces, gravity, reading positions, drawing) works as
-///   anywhere else;
+/// - everything else (velocities, forces, gravity, filters, reading positions, queries,
+///   drawing) works as anywhere else;
 /// - this object itself must not be destroyed there: its destructor cannot refuse, and it would
 ///   free the world under Box2D's feet.
 /// Each shape's own events (PhysicsShape::events) come later, from `update` once the step is
@@ -98,17 +98,33 @@ class PhysicsWorld : public b2ContactListener {
   /// The time `advance` has left unstepped, as a fraction of one step, from 0 to 1.
   float getStepFraction() const;
 
-  /// The shapes whose fixtures contain pointPx (window pixels), sensors included, each body
-  /// once. Empty before `init` and for a point that is not workable (refused at Error).
+  // The queries work anywhere, inside contact events too, where a shape destroyed there is
+  // not found any more. Each result is a copy over its body, with no `alive` set; a body that
+  // no shape holds (the walls) is given a shape of its own. Before `init` they find nothing,
+  // and a point that is not workable is refused at Error, with
+  // "PhysicsWorld :: <query> : - <point> must be finite and within 3e+13 px of the origin -",
+  // the point named "point", "corner", "start" or "end".
+
+  /// The shapes that contain pointPx (window pixels), on their outline too, sensors included,
+  /// each body once, in no set order. An edge, being lines, contains no point.
   std::vector<PhysicsShape> shapesAt(platform::Vec2f pointPx);
   /// The shapes that overlap the rectangle between two opposite corners (window pixels),
-  /// sensors included, each body once; a shape that only touches the rectangle's edge counts.
+  /// sensors included, each body once, in no set order. A shape counts when some of it as it
+  /// is drawn (a circle's disc, a box's or a polygon's area, an edge's segments) lies inside
+  /// the rectangle or on its edge: one that only touches the edge counts. The thin skin (0.3 px)
+  /// that Box2D keeps around polygons and edges does not. A rectangle without width or height
+  /// is a segment, or a point.
   std::vector<PhysicsShape> shapesIn(platform::Vec2f cornerPx, platform::Vec2f oppositeCornerPx);
-  /// The first shape along the ray from fromPx to toPx (window pixels), sensors aside; none
-  /// when it meets nothing, for a ray of length 0 and for points that are not workable.
+  /// The first shape along the ray from fromPx to toPx (window pixels), sensors aside, where
+  /// the ray enters it. A shape that contains the start is not met, since the ray leaves it
+  /// rather than enters it (shapesAt finds it there); an edge is met from either side. None
+  /// when the ray meets nothing, and for a ray of length 0 (or one so short that its squared
+  /// length in metres is 0 in single precision, which Box2D cannot cast). A ray longer than
+  /// LARGEST_SIZE_M (300,000 px) is first cut to the box around the solid shapes, so that
+  /// single precision still tells their sides apart: that costs a look at every shape.
   std::optional<PhysicsRayHit> rayCast(platform::Vec2f fromPx, platform::Vec2f toPx);
-  /// Every shape along that ray, sensors aside, nearest first, each body once (where it first
-  /// meets the ray).
+  /// Every shape along that ray, as `rayCast` meets them, nearest first, each body once (where
+  /// the ray first meets it).
   std::vector<PhysicsRayHit> rayCastAll(platform::Vec2f fromPx, platform::Vec2f toPx);
 
   /// Makes one static body with four edges along the rectangle (x, y, w, h) given in
