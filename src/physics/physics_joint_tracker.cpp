@@ -36,6 +36,7 @@ void PhysicsJointTracker::letGoOfAll() {
     link->tracker = nullptr;
   }
   bodies_.clear();
+  adopted_.clear();
   if (ground_ != nullptr) {
     ground_->body = nullptr;
     ground_->tracker = nullptr;
@@ -89,6 +90,7 @@ void PhysicsJointTracker::SayGoodbye(b2Fixture* fixture) {
   found->second->body = nullptr;
   found->second->tracker = nullptr;
   bodies_.erase(found);
+  adopted_.erase(body);
 }
 
 std::shared_ptr<PhysicsJointLink> PhysicsJointTracker::create(const b2JointDef& def,
@@ -131,13 +133,18 @@ std::shared_ptr<PhysicsBodyLink> PhysicsJointTracker::linkOf(b2Body* body) {
     return link->shared_from_this();
   }
   // A body that no shape holds any more (the walls, a body made through Box2D, a shape whose
-  // copies have all gone) is given a link of its own.
-  return follow(body);
+  // copies have all gone) is given a link of its own, kept while the body lives: the walls'
+  // contacts name them in every step.
+  auto link = follow(body);
+  adopted_.emplace(body, link);
+  return link;
 }
 
 void PhysicsJointTracker::destroy(PhysicsBodyLink& link) {
   b2Body* body = link.body;
   bodies_.erase(body);
+  // The caller's copy holds the link on.
+  adopted_.erase(body);
   link.body = nullptr;
   link.tracker = nullptr;
   if (isBusy()) {

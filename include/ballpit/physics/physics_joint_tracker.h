@@ -101,6 +101,8 @@ class PhysicsJointTracker : public b2DestructionListener {
   /// Every body followed, with the link its copies share (the link removes itself when its
   /// last copy goes).
   std::unordered_map<b2Body*, PhysicsBodyLink*> bodies_;
+  /// The links `linkOf` gave bodies that no shape held, kept until the body goes.
+  std::unordered_map<b2Body*, std::shared_ptr<PhysicsBodyLink>> adopted_;
   /// Destroyed while the world was busy; no copy refers to them any more.
   std::vector<b2Joint*> deferredJoints_;
   /// A body waits with its link, which its user data points at until Box2D frees it: its
