@@ -2,6 +2,7 @@
 // with their impulses, sensors, and what a subscriber may do once the step is over.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -297,8 +298,8 @@ TEST_F(ShapeEvents, OnlyTheEventsSubscribedToAreRaised) {
 }
 
 /// A world that looks, after each touch begins and each contact is solved, whether anything
-/// is waiting to be delivered about the walls: their body gets a link (its user data) only
-/// while an event naming them is recorded, until it has been delivered.
+/// was recorded about the walls: their body gets a link (its user data) only once an event
+/// naming them is recorded, and keeps it from then on.
 class WatchedWorld : public PhysicsWorld {
  public:
   void BeginContact(b2Contact* contact) override {
@@ -311,10 +312,17 @@ class WatchedWorld : public PhysicsWorld {
   }
   void look() {
     ++looks;
-    if (groundBody->GetUserData().pointer != 0) ++recordedAboutTheWalls;
+    const std::uintptr_t link = groundBody->GetUserData().pointer;
+    if (link == 0) return;
+    ++recordedAboutTheWalls;
+    if (link != wallsLink) ++wallsLinks;
+    wallsLink = link;
   }
   int looks = 0;
   int recordedAboutTheWalls = 0;
+  /// How many links the walls were given over the run, and the latest.
+  int wallsLinks = 0;
+  std::uintptr_t wallsLink = 0;
 };
 
 TEST(ShapeEventsCost, AShapeWithoutSubscribersHasNothingRecordedForIt) {
@@ -352,11 +360,11 @@ TEST(ShapeEventsCost, AShapeWithoutSubscribersHasNothingRecordedForIt) {
     EXPECT_GT(world.looks, 10);
     if (c.recorded) {
       EXPECT_GT(world.recordedAboutTheWalls, 0);
+      // One link, kept while the walls are there, not one for each event.
+      EXPECT_EQ(world.wallsLinks, 1);
     } else {
       EXPECT_EQ(world.recordedAboutTheWalls, 0);
     }
-    // Whatever was recorded has been delivered and let go of.
-    EXPECT_EQ(world.groundBody->GetUserData().pointer, 0u);
   }
 }
 
