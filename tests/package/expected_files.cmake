@@ -45,6 +45,10 @@ function(ballpit_expected_files component docs result)
       share/doc/ballpit/examples/falling_ring.cpp
       share/doc/ballpit/examples/chain_bridge.cpp
       share/doc/ballpit/examples/drag_toy.cpp
+      share/doc/ballpit/examples/newtons_cradle.cpp
+      share/doc/ballpit/examples/hill_car.cpp
+      share/doc/ballpit/examples/plinko.cpp
+      share/doc/ballpit/examples/wrecking.cpp
       share/doc/libballpit-dev/copyright
       share/doc/libballpit-dev/changelog.gz)
     if(docs)

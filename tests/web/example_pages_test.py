@@ -12,6 +12,11 @@ from site_pages import WHITE
 # alpha 100 over its colour).
 BOX = (240, 150, 40)
 BOX_RESTING = (246, 191, 124)
+# The cradle's balls; the hill car's posts; plinko's balls; the wrecking ball.
+STEEL = (120, 160, 220)
+POST = (255, 150, 0)
+PLINKO_BALL = (255, 120, 30)
+WRECKING_BALL = (60, 200, 240)
 
 
 def setUpModule():
@@ -21,6 +26,16 @@ def setUpModule():
 def circle_box(image):
     box = sp.circle_mask(image.pil).getbbox()
     return None if box is None else (box[0], box[1], box[2] - 1, box[3] - 1)
+
+
+def colour_box(image, colour):
+    box = sp.colour_mask(image.pil, colour).getbbox()
+    return None if box is None else (box[0], box[1], box[2] - 1, box[3] - 1)
+
+
+def is_reddened(rgb):
+    """A wrecking block that took a hard hit, awake or resting."""
+    return rgb[0] >= 200 and rgb[1] < 150 and rgb[2] < 150
 
 
 class ExamplePages(sp.PageTest):
@@ -101,6 +116,83 @@ class ExamplePages(sp.PageTest):
             return sp.same_pixels(line, expected), str(sp.colour_mask(line, WHITE).getbbox())
         self.wait_for_picture(opened, says_on, "the title line after G")
 
+    def newtons_cradle(self, opened):
+        """The first of five balls, dragged up to the left and let go, swings into the row,
+        and the last ball swings out to the right."""
+        rest = colour_box(sp.screenshot(opened.page), STEEL)
+        self.assertIsNotNone(rest, "no ball drawn")
+        self.assertAlmostEqual(rest[0], 362, delta=2)
+        self.assertAlmostEqual(rest[2], 662, delta=2)
+        mouse = opened.page.mouse
+        mouse.move(392, 360)
+        mouse.down(392, 360)
+        mouse.move(200, 240, steps=20)
+
+        def raised(image):
+            box = colour_box(image, STEEL)
+            return box is not None and box[0] < 220, str(box)
+        self.wait_for_picture(opened, raised, "the first ball raised")
+        mouse.up(200, 240)
+
+        def passed(image):
+            box = colour_box(image, STEEL)
+            return box is not None and box[2] > 662 + 60, str(box)
+        self.wait_for_picture(opened, passed, "the last ball swung out")
+
+    def hill_car(self, opened):
+        """The right arrow held drives the car right until the view follows it: the posts
+        along the hills, the first at 256 pixels, move left."""
+        def posts(image):
+            return sorted((b for b in sp.blobs(image, lambda c: c == POST) if b.pixels >= 300),
+                          key=lambda b: b.box[0])
+        first = posts(sp.screenshot(opened.page))
+        self.assertTrue(first and abs(first[0].centre_x - 256) <= 1, str(first))
+        opened.page.keyboard.down("ArrowRight")
+
+        def followed(image):
+            found = posts(image)
+            return bool(found) and found[0].centre_x < 256 - 100, str(found)
+        self.wait_for_picture(opened, followed, "the view following the car")
+        opened.page.keyboard.up("ArrowRight")
+
+    def plinko(self, opened):
+        """A click drops a ball at the pointer's x; it falls into a bin, the score line
+        changes from "Score 0" and the ball is taken away."""
+        self.assertIsNone(colour_box(sp.screenshot(opened.page), PLINKO_BALL),
+                          "a ball before any click")
+        place = sp.TextPlace(20, 50, cells=12)
+        before = sp.text_picture("Score 0", place, (16, 40, 32))
+        opened.page.mouse.click(500, 200)
+
+        def scored(image):
+            line = image.pil.convert("RGB").crop(place.box())
+            return not sp.same_pixels(line, before), str(sp.colour_mask(line, WHITE).getbbox())
+        self.wait_for_picture(opened, scored, "the score changed")
+        self.wait_for_picture(opened, lambda i: colour_box(i, PLINKO_BALL) is None,
+                              "the scored ball taken away")
+
+    def wrecking(self, opened):
+        """The ball, dragged far to the left and let go, swings into the tower and reddens
+        a block."""
+        # It hangs at (460, 620) at once.
+        ball = colour_box(sp.screenshot(opened.page), WRECKING_BALL)
+        self.assertIsNotNone(ball, "no ball drawn")
+        mouse = opened.page.mouse
+        mouse.move(460, 620)
+        mouse.down(460, 620)
+        mouse.move(110, 380, steps=20)
+
+        def held(image):
+            box = colour_box(image, WRECKING_BALL)
+            return box is not None and (box[0] + box[2] + 1) / 2 < 140, str(box)
+        self.wait_for_picture(opened, held, "the ball held far to the left")
+        mouse.up(110, 380)
+
+        def struck(image):
+            found = [b for b in sp.blobs(image, is_reddened) if b.pixels >= 200]
+            return bool(found), str(found)
+        self.wait_for_picture(opened, struck, "a reddened block")
+
     def check_example(self, name, size, background, title, act):
         width, height = size
         opened = self.open(f"/examples/{name}.html")
@@ -143,6 +235,14 @@ EXAMPLES = [
      ExamplePages.chain_bridge),
     ("drag_toy", (1024, 768), (0, 0, 0), "Drag anything; G turns gravity off; Escape quits",
      ExamplePages.drag_toy),
+    ("newtons_cradle", (1024, 768), (24, 28, 40), "Drag a ball aside and let go; Escape quits",
+     ExamplePages.newtons_cradle),
+    ("hill_car", (1024, 768), (120, 170, 220), "Right and Left drive the car; Escape quits",
+     ExamplePages.hill_car),
+    ("plinko", (1024, 768), (16, 40, 32), "Click to drop a ball; Escape quits",
+     ExamplePages.plinko),
+    ("wrecking", (1024, 768), (30, 32, 44), "Drag the ball away and let go; Escape quits",
+     ExamplePages.wrecking),
 ]
 
 for _example in EXAMPLES:
