@@ -13,7 +13,6 @@
 #include "ballpit/physics/physics_rect.h"
 #include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
-#include "ballpit/physics/restitution.h"
 #include "ballpit/platform/geometry.h"
 #include "joint_scene.h"
 #include "lockstep.h"
@@ -75,7 +74,6 @@ struct BareWorld {
       b2FixtureDef def;
       def.shape = &chain;
       def.friction = 0.6f;
-      def.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S;
       floor->CreateFixture(&def);
       std::reverse(line.begin(), line.end());
     }
@@ -91,7 +89,6 @@ struct BareWorld {
       fixture.density = 1;
       fixture.friction = 0.6f;
       fixture.restitution = 0.1f;
-      fixture.restitutionThreshold = RESTITUTION_THRESHOLD_M_PER_S;
       world.CreateBody(&def)->CreateFixture(&fixture);
     }
   }
