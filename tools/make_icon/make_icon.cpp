@@ -1,10 +1,13 @@
 // Draws the icon at the sizes asked for, as PNG files or as the window's compiled-in pixels,
-// or checks that the committed files hold exactly what it draws now.
+// and the examples' pictures, or checks that the committed files hold exactly what it draws
+// now.
 //
 //   ballpit_make_icon png FOLDER SIZE...            FOLDER/NxN/ballpit.png for each size
 //   ballpit_make_icon window FILE SIZE...           FILE: C++ arrays for window_icon.cpp
 //   ballpit_make_icon check-png FOLDER SIZE...      exits 1 if a PNG's pixels differ
 //   ballpit_make_icon check-window FILE SIZE...     exits 1 if FILE differs
+//   ballpit_make_icon art FOLDER                    the examples' pictures, FOLDER/crate.png...
+//   ballpit_make_icon check-art FOLDER              exits 1 if one of them differs
 #include <png.h>
 
 #include <cstdint>
@@ -19,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "example_art.h"
 #include "icon_art.h"
 #include "ballpit/platform/canvas.h"
 #include "ballpit/testing/recording_backend.h"
@@ -28,17 +32,22 @@ namespace {
 
 using Pixels = std::vector<std::uint8_t>;
 
-Pixels iconPixels(int size) {
+template <class Draw>
+Pixels picturePixels(int size, Draw draw) {
   platform::RecordingBackend recording;
   platform::Canvas canvas(recording);
   platform::setCurrentCanvas(&canvas);
   canvas.beginFrame(
       {size, size, static_cast<float>(size), static_cast<float>(size), platform::Color(0, 0, 0, 0)});
-  drawIcon(size);
+  draw();
   canvas.endFrame();
   platform::setCurrentCanvas(nullptr);
   return rasterize(platform::RecordingBackend::allVertices(recording.frames().back()), size,
                    size);
+}
+
+Pixels iconPixels(int size) {
+  return picturePixels(size, [size] { drawIcon(size); });
 }
 
 std::filesystem::path pngPath(const std::filesystem::path& folder, int size) {
@@ -137,9 +146,34 @@ int checkWindowPixels(const std::filesystem::path& file, const std::vector<int>&
   return 1;
 }
 
+int writeArt(const std::filesystem::path& folder) {
+  for (const ExampleArt& art : EXAMPLE_ART) {
+    const std::filesystem::path path = folder / art.fileName;
+    if (!writePng(path, art.size, picturePixels(art.size, art.draw))) {
+      std::fprintf(stderr, "ballpit_make_icon: cannot write %s\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int checkArt(const std::filesystem::path& folder) {
+  int status = 0;
+  for (const ExampleArt& art : EXAMPLE_ART) {
+    const std::filesystem::path path = folder / art.fileName;
+    if (readPng(path, art.size) != picturePixels(art.size, art.draw)) {
+      std::fprintf(stderr, "ballpit_make_icon: %s is missing or not the picture drawn now\n",
+                   path.c_str());
+      status = 1;
+    }
+  }
+  return status;
+}
+
 int usage() {
   std::fputs("usage: ballpit_make_icon png|check-png FOLDER SIZE...\n"
-             "       ballpit_make_icon window|check-window FILE SIZE...\n",
+             "       ballpit_make_icon window|check-window FILE SIZE...\n"
+             "       ballpit_make_icon art|check-art FOLDER\n",
              stderr);
   return 2;
 }
@@ -147,9 +181,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return usage();
+  if (argc < 3) return usage();
   const std::string_view mode = argv[1];
   const std::filesystem::path target = argv[2];
+  if (argc == 3 && mode == "art") return writeArt(target);
+  if (argc == 3 && mode == "check-art") return checkArt(target);
+  if (argc < 4) return usage();
   std::vector<int> sizes;
   for (int i = 3; i < argc; ++i) {
     const int size = std::atoi(argv[i]);
