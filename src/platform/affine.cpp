@@ -36,6 +36,13 @@ Affine Affine::rotate(float degrees, float axisX, float axisY, float axisZ) {
   return a;
 }
 
+Affine Affine::scale(float sx, float sy) {
+  Affine a;
+  a.linear[0][0] = sx;
+  a.linear[1][1] = sy;
+  return a;
+}
+
 Affine operator*(const Affine& outer, const Affine& inner) {
   Affine r;
   for (int i = 0; i < 3; ++i) {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "ballpit/platform/bitmap_font.h"
 #include "ballpit/platform/graphics.h"
 
 namespace platform {
@@ -220,44 +219,6 @@ void Canvas::circle(float x, float y, float radius) {
     out[3 * i] = {centre.x, centre.y, color};
     out[3 * i + 1] = {rim[i].x, rim[i].y, color};
     out[3 * i + 2] = {next.x, next.y, color};
-  }
-}
-
-void Canvas::drawBitmapString(std::string_view text, float x, float y) {
-  const Color color = vertexColor();
-  // The text is laid out in glyph pixels of `unit` logical pixels from the anchor rounded to
-  // the device grid. Halves round down because a pixel whose centre lies on a quad's left or
-  // top edge is the quad's: at scale 1 the rounding paints the very pixels it did unrounded.
-  const float unit = static_cast<float>(fontBlockPixels(contentScale_)) / contentScale_;
-  const Vec2f anchor = matrix_.apply({x, y});
-  const auto onDeviceGrid = [this](float logical) {
-    return std::ceil(logical * contentScale_ - 0.5f) / contentScale_;
-  };
-  Affine layout = matrix_;
-  layout.translation[0] += onDeviceGrid(anchor.x) - anchor.x;
-  layout.translation[1] += onDeviceGrid(anchor.y) - anchor.y;
-
-  std::size_t character = 0;  // places from the start of the line
-  std::size_t line = 0;       // lines below the first
-  for (const char c : text) {
-    if (c == '\n') {
-      character = 0;
-      ++line;
-      continue;
-    }
-    const std::span<const std::uint8_t> glyph = fontGlyph(c);
-    for (std::size_t row = 0; row < glyph.size(); ++row) {
-      const int glyphRow = static_cast<int>(row);
-      const float top = y + unit * static_cast<float>(textPixelRow(line, glyphRow));
-      const float bottom = y + unit * static_cast<float>(textPixelRow(line, glyphRow + 1));
-      forEachGlyphRun(glyph[row], [&](int column, int length) {
-        const float left = x + unit * static_cast<float>(textPixelColumn(character, column));
-        const float right =
-            x + unit * static_cast<float>(textPixelColumn(character, column + length));
-        addQuad(layout, left, top, right, bottom, color);
-      });
-    }
-    ++character;
   }
 }
 

@@ -56,6 +56,10 @@ void rotate(float degrees, float axisX, float axisY, float axisZ) {
 
 void rotate(float degrees) { rotate(degrees, 0, 0, 1); }
 
+void scale(float sx, float sy) {
+  onCanvas([&](Canvas& canvas) { canvas.scale(sx, sy); });
+}
+
 void circle(float x, float y, float radius) {
   onCanvas([&](Canvas& canvas) { canvas.circle(x, y, radius); });
 }
@@ -98,6 +102,15 @@ void disableAlphaBlending() {
 
 void drawBitmapString(std::string_view text, float x, float y) {
   onCanvas([&](Canvas& canvas) { canvas.drawBitmapString(text, x, y); });
+}
+
+void drawText(std::string_view text, float x, float y, int size) {
+  onCanvas([&](Canvas& canvas) { canvas.drawText(text, x, y, size); });
+}
+
+Vec2f measureText(std::string_view text, int size) {
+  const Canvas* canvas = currentCanvas();
+  return canvas != nullptr ? canvas->measureText(text, size) : textExtent(text, size, 1);
 }
 
 int getWidth() { return currentDrawingState().viewWidth; }

@@ -8,6 +8,7 @@
 #include "alloc_counter.h"
 #include "null_backend.h"
 #include "sample_line.h"
+#include "ballpit/platform/camera.h"
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
 
@@ -32,6 +33,7 @@ TEST(CanvasAllocations, SteadyFrameAllocatesNothing) {
   // A backend that keeps nothing, so only the canvas can allocate.
   testsupport::NullBackend backend;
   Canvas steady(backend);
+  const platform::Camera2D camera{{0, 0}, {512, 384}, 1.5f, 20};
   platform::setCurrentCanvas(&steady);
   auto frame = [&] {
     steady.beginFrame({1024, 768, 1024, 768});
@@ -55,6 +57,13 @@ TEST(CanvasAllocations, SteadyFrameAllocatesNothing) {
     }
     platform::setColor(255);
     platform::drawBitmapString(platformtest::SAMPLE_LINE, 20, 748);
+    camera.begin();
+    for (int size = 1; size <= 4; ++size) {
+      const platform::Vec2f extent = platform::measureText(platformtest::SAMPLE_LINE, size);
+      platform::scale(1, -1);
+      platform::drawText(platformtest::SAMPLE_LINE, -extent.x / 2, 0, size);
+    }
+    camera.end();
     steady.endFrame();
   };
   frame();  // the first frame may grow the batch

@@ -17,6 +17,8 @@ struct Affine {
   /// length. In window pixels (y downwards) a positive angle about (0, 0, 1) turns +x towards
   /// +y, i.e. clockwise on screen. A zero axis gives the identity.
   static Affine rotate(float degrees, float axisX, float axisY, float axisZ);
+  /// Multiplies x by sx and y by sy, z untouched: a negative factor mirrors, 0 flattens.
+  static Affine scale(float sx, float sy);
 
   /// The point (p.x, p.y, 0) mapped and projected to (x, y).
   Vec2f apply(Vec2f p) const {

@@ -92,6 +92,10 @@ class Canvas {
   void popMatrix();  ///< does nothing on an empty stack
   void translate(float x, float y, float z);
   void rotate(float degrees, float axisX, float axisY, float axisZ);
+  void scale(float sx, float sy);  ///< see graphics.h
+  /// The current transform becomes matrix() * local: `local` applies first, as translate's
+  /// does.
+  void multiplyMatrix(const Affine& local);
   /// The current transform from local coordinates to logical pixels.
   const Affine& matrix() const { return matrix_; }
 
@@ -137,6 +141,12 @@ class Canvas {
   /// line spans 1,488 of the 1,536 device columns of a 1024-pixel-wide window). The left end
   /// of the baseline stays at (x, y), to within half a device pixel.
   void drawBitmapString(std::string_view text, float x, float y);
+  /// drawBitmapString with every glyph pixel `size` times as large (size x fontBlockPixels(s)
+  /// device pixels), laid out from the same rounded anchor; `size` is clamped to
+  /// 1..TEXT_SIZE_MAX. Size 1 records exactly drawBitmapString's vertices.
+  void drawText(std::string_view text, float x, float y, int size);
+  /// textExtent at this canvas's content scale: the box drawText covers (see graphics.h).
+  Vec2f measureText(std::string_view text, int size) const;
 
  private:
   /// The vertices of the filled polygon recorded last, while the batch ends with it.
@@ -195,6 +205,10 @@ class Canvas {
 /// The side, in device pixels, of one glyph pixel of the bitmap font at `contentScale`: the
 /// nearest whole number, at least 1 (also for NaN) and at most 2^20, far beyond any display.
 int fontBlockPixels(float contentScale);
+/// The width and height, in logical pixels, of the cells drawText covers at `contentScale`
+/// (taken as 1 unless above 0, as beginFrame takes it) and `size` (clamped as drawText
+/// clamps it); see measureText in graphics.h.
+Vec2f textExtent(std::string_view text, int size, float contentScale);
 
 /// The canvas the free drawing functions draw on: the running application's, from the moment
 /// its window opens, or one a test sets, which takes the drawing calls in its place until the

@@ -35,6 +35,12 @@ void popMatrix();
 void translate(float x, float y, float z = 0);
 void rotate(float degrees, float axisX, float axisY, float axisZ);
 void rotate(float degrees);                    ///< about the screen normal (0, 0, 1)
+/// Multiplies local x by sx and y by sy about the local origin; like translate and rotate it
+/// applies first, in local coordinates, until popMatrix. Any finite factor: a negative one
+/// mirrors, 0 flattens what follows to a line or a point. A factor that is not finite is
+/// refused ("scale : - factors must be finite -" at Error) and changes nothing. Shapes and text
+/// are scaled; lines stay one pixel wide.
+void scale(float sx, float sy);
 
 /// The number of segments of every disc that circle draws.
 inline constexpr int CIRCLE_SEGMENTS = 20;
@@ -72,6 +78,25 @@ void disableAlphaBlending();
 /// (see Canvas::drawBitmapString): at a whole scale the text is exactly as at scale 1,
 /// magnified.
 void drawBitmapString(std::string_view text, float x, float y);
+
+/// The largest size drawText and measureText take.
+inline constexpr int TEXT_SIZE_MAX = 1024;
+/// The built-in font with every glyph pixel `size` times as large: a square of size x
+/// fontBlockPixels(s) device pixels (canvas.h), `size` logical pixels at a whole content scale
+/// s. Each character advances 8 such pixels and owns the cell from 11 above the baseline to 2
+/// below it. At size 1 this is drawBitmapString, vertex for vertex; at size n it is the size-1
+/// text magnified n times about (x, y) rounded to the device grid, so it is as crisp. Under a
+/// transform it follows the matrix, as drawBitmapString does. A size below 1 draws at 1, one
+/// above TEXT_SIZE_MAX at TEXT_SIZE_MAX.
+void drawText(std::string_view text, float x, float y, int size);
+/// The width and height of the cells drawText(text, x, y, size) covers, in the units it is
+/// given (logical pixels without a transform) at the current canvas's content scale (1 without
+/// a canvas): the longest line's characters ('\n' aside) times the advance, by the number of
+/// lines times the line height. Every line counts, an empty one too: "" is one line tall and 0
+/// wide. Drawn, the cells fill exactly this box, its top-left corner 11 glyph pixels above the
+/// baseline's left end as drawText rounds it (within half a device pixel of (x, y)), so
+/// `x = (getWidth() - measureText(s, 3).x) / 2` centres s.
+Vec2f measureText(std::string_view text, int size);
 
 /// The window's current size in logical pixels (1024 x 768 as the sandbox creates it).
 int getWidth();
