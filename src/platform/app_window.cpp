@@ -134,6 +134,12 @@ void onMouseButton(GLFWwindow*, int libraryButton, int action, int) {
   }
 }
 
+void onScroll(GLFWwindow*, double scrollX, double scrollY) {
+  if (InputDispatch* input = windowInput()) {
+    input->scrolled(libraryScrollNotches(scrollX), libraryScrollNotches(scrollY));
+  }
+}
+
 void onWindowSize(GLFWwindow*, int width, int height) {
   if (g_window == nullptr) return;
   g_window->windowWidth = width;
@@ -202,6 +208,7 @@ void installCallbacks(GLFWwindow* window) {
   glfwSetKeyCallback(window, onKey);
   glfwSetCursorPosCallback(window, onCursorPos);
   glfwSetMouseButtonCallback(window, onMouseButton);
+  glfwSetScrollCallback(window, onScroll);
   glfwSetWindowSizeCallback(window, onWindowSize);
   glfwSetFramebufferSizeCallback(window, onFramebufferSize);
   glfwSetWindowContentScaleCallback(window, onContentScale);

@@ -54,4 +54,15 @@ inline const char* libraryKeyName(int key, int scancode) {
 #endif
 }
 
+/// A scroll as the library reports it, in a wheel's notches, positive away from the user. The
+/// browser's GLFW passes on the page's wheel deltas instead: pixels, positive towards the
+/// user, 100 to a notch in the browsers we test in.
+inline double libraryScrollNotches(double offset) {
+#ifdef __EMSCRIPTEN__
+  return -offset / 100;
+#else
+  return offset;
+#endif
+}
+
 }  // namespace platform

@@ -52,6 +52,12 @@ void InputDispatch::cursorMoved(double x, double y) {
   }
 }
 
+void InputDispatch::scrolled(double scrollX, double scrollY) {
+  if (quitting_ || !mouseGateOpen_) return;
+  app_.mouseScrolled(app_.mouseX, app_.mouseY, static_cast<float>(scrollX),
+                     static_cast<float>(scrollY));
+}
+
 void InputDispatch::cursorPlaced(double x, double y) {
   pointerX_ = x;
   pointerY_ = y;

@@ -43,6 +43,9 @@ class InputDispatch {
   /// `button` in BaseApp's numbering. A release calls mouseReleased(x, y, button), then
   /// mouseReleased(), at the last pointer position.
   void mouseButton(int button, bool pressed);
+  /// A wheel or a touchpad scrolled: mouseScrolled at the last pointer position, from the same
+  /// poll on as the other mouse events.
+  void scrolled(double scrollX, double scrollY);
 
   /// The framebuffer's new size in device pixels: the view size, in logical pixels (rounded),
   /// is set before windowResized hears of it.

@@ -53,6 +53,17 @@ TEST_F(InputDispatchTest, MouseEventsBeforeTheFirstPollAreDroppedButKeepThePoint
                               "mouseReleased 120 90 0", "mouseReleased"}));
 }
 
+TEST_F(InputDispatchTest, AScrollReachesTheAppAtThePointerOnceTheMouseCounts) {
+  input.cursorPlaced(30, 40);
+  input.scrolled(0, 1);
+  EXPECT_TRUE(app.calls.empty()) << "before the first poll, as the other mouse events";
+  openMouseGate();
+  input.scrolled(0.5, -2);
+  input.closeRequested();
+  input.scrolled(0, 1);
+  EXPECT_EQ(app.calls, (Calls{"mouseScrolled 30 40 0.500000 -2.000000"}));
+}
+
 TEST_F(InputDispatchTest, MotionIsADragWithTheLatestButtonWhileAnyIsHeld) {
   openMouseGate();
   input.cursorMoved(10, 20);

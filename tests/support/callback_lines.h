@@ -30,6 +30,10 @@ class CallbackLines : public platform::BaseApp {
   void mouseReleased(int x, int y, int button) override {
     line("mouseReleased" + args(x, y) + " " + std::to_string(button));
   }
+  void mouseScrolled(int x, int y, float scrollX, float scrollY) override {
+    line("mouseScrolled" + args(x, y) + " " + std::to_string(scrollX) + " " +
+         std::to_string(scrollY));
+  }
   void dragEvent(platform::DragInfo info) override {
     std::string text = "dragEvent at" + args(static_cast<int>(info.position.x),
                                              static_cast<int>(info.position.y));

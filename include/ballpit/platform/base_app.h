@@ -38,6 +38,11 @@ class BaseApp {
   virtual void mousePressed(int x, int y, int button) { (void)x, (void)y, (void)button; }
   virtual void mouseReleased() {}
   virtual void mouseReleased(int x, int y, int button) { (void)x, (void)y, (void)button; }
+  /// A mouse wheel or a touchpad scrolled by (scrollX, scrollY) with the pointer at (x, y):
+  /// a wheel's notch is 1; scrollY is positive away from the user (zoom in, say).
+  virtual void mouseScrolled(int x, int y, float scrollX, float scrollY) {
+    (void)x, (void)y, (void)scrollX, (void)scrollY;
+  }
   virtual void dragEvent(DragInfo info) { (void)info; }
   virtual void gotMessage(Message message) { (void)message; }
 
