@@ -27,5 +27,11 @@ void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) 
 }
 
 void PhysicsCircle::draw() {
-  drawBody(platform::Color(0, 255, blueLevel), [this] { platform::circle(0, 0, radius); });
+  drawBody(getColor(), [this] { platform::circle(0, 0, radius); });
+}
+
+void PhysicsCircle::setColor(platform::Color color) { chosenColor_ = color; }
+
+platform::Color PhysicsCircle::getColor() const {
+  return chosenColor_.value_or(platform::Color(0, 255, blueLevel));
 }

@@ -23,12 +23,14 @@ void useColor(const b2Color& color, float alpha) {
   platform::setColor(toByte(color.r), toByte(color.g), toByte(color.b), toByte(alpha));
 }
 
-// Saves the caller's colour and blending around one debug shape.
+// Saves the caller's colour, blending and line width around one debug shape, whose lines
+// are one pixel wide whatever the caller's are.
 class DebugStyle {
  public:
   DebugStyle() {
     platform::pushStyle();
     platform::enableAlphaBlending();
+    platform::setLineWidth(1);
   }
   ~DebugStyle() { platform::popStyle(); }
   DebugStyle(const DebugStyle&) = delete;

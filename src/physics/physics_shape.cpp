@@ -42,6 +42,7 @@ PhysicsShape& PhysicsShape::operator=(const PhysicsShape& other) {
   friction = other.friction;
   events_ = other.events_;
   kinematic_ = other.kinematic_;
+  sleepOverlay_ = other.sleepOverlay_;
   linkTo(other.link_);
   return *this;
 }
@@ -317,7 +318,7 @@ void PhysicsShape::setColorOfBody(platform::Color color) { platform::setColor(co
 bool PhysicsShape::beginSleepOverlay() const {
   platform::pushStyle();
   platform::enableAlphaBlending();
-  if (!isSleeping()) return false;
+  if (!sleepOverlay_ || !isSleeping()) return false;
   platform::setColor(platform::Color(255), 100);
   return true;
 }

@@ -171,6 +171,7 @@ void Canvas::rect(float x, float y, float w, float h) {
 }
 
 void Canvas::line(Vec2f a, Vec2f b) {
+  if (style_.lineWidth > 1) return joinedPath(std::array{a, b}, false);
   const Color color = vertexColor();
   const float width = static_cast<float>(fontBlockPixels(contentScale_)) / contentScale_;
   const auto pen = [&](Vec2f local) {
@@ -193,6 +194,7 @@ void Canvas::line(Vec2f a, Vec2f b) {
 }
 
 void Canvas::polyline(std::span<const Vec2f> points, bool closed) {
+  if (style_.lineWidth > 1) return joinedPath(points, closed);
   for (std::size_t i = 1; i < points.size(); ++i) line(points[i - 1], points[i]);
   if (closed && points.size() > 2) line(points.back(), points.front());
 }

@@ -77,4 +77,29 @@ TEST(CanvasAllocations, SteadyFrameAllocatesNothing) {
   EXPECT_EQ(steady.lastFrameStats().blendedDrawCalls, 1u);
 }
 
+TEST(CanvasAllocations, SteadyFrameOfWideLinesAndOutlinesAllocatesNothing) {
+  testsupport::NullBackend backend;
+  Canvas steady(backend);
+  platform::setCurrentCanvas(&steady);
+  auto frame = [&] {
+    steady.beginFrame({1024, 768, 1024, 768});
+    for (int i = 0; i < 2000; ++i) {
+      const auto x = static_cast<float>(i % 1000);
+      const platform::Vec2f corners[] = {{x, 0}, {x + 30, 5}, {x + 20, 25}, {x - 5, 15}};
+      platform::setLineWidth(static_cast<float>(1 + i % 7));
+      platform::polyline(corners, i % 2 == 0);
+      platform::circleOutline(x, 100, 20);
+      platform::rectOutline(x, 200, 30, 20);
+    }
+    steady.endFrame();
+  };
+  frame();
+  const AllocationCount before = allocationsSoFar();
+  frame();
+  const AllocationCount after = allocationsSoFar();
+  platform::setCurrentCanvas(nullptr);
+  EXPECT_EQ(after.calls - before.calls, 0u);
+  EXPECT_GT(steady.lastFrameStats().vertices, 2000 * 240u) << "the frame did draw";
+}
+
 }  // namespace

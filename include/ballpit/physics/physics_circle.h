@@ -1,9 +1,12 @@
 // A disc shape: one Box2D body with one circle fixture, drawn green to cyan.
 #pragma once
 
+#include <optional>
+
 #include <box2d/box2d.h>
 
 #include "ballpit/physics/physics_shape.h"
+#include "ballpit/platform/color.h"
 
 /// A circle of `radius` pixels. Copies draw the same body with the same size and colour.
 class PhysicsCircle : public PhysicsShape {
@@ -21,9 +24,17 @@ class PhysicsCircle : public PhysicsShape {
   /// while the body sleeps. Without a body it logs "- body is not defined -" at Error and
   /// draws nothing.
   void draw() override;
+  /// Draws the disc in `color` from now on instead of the random one; `setup` still makes its
+  /// random draw and sets `blueLevel`, and keeps the colour chosen here.
+  void setColor(platform::Color color);
+  /// The colour `draw` paints: the one set, or (0, 255, blueLevel).
+  platform::Color getColor() const;
 
   /// Radius of the disc in pixels; 0 until a `setup` that made a body.
   float radius = 0;
   /// Blue component of the colour, 0 to 255 (red is 0, green 255); 0 until `setup`.
   int blueLevel = 0;
+
+ private:
+  std::optional<platform::Color> chosenColor_;
 };

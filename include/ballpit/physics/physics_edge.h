@@ -31,7 +31,8 @@ class PhysicsEdge : public PhysicsShape {
   /// refused at Error too.
   /// A second call makes a second body and leaves the first in the world.
   void setup(PhysicsWorld& world, std::span<const platform::Vec2f> pointsPx, bool loop = false);
-  /// Lines one pixel wide through the points at the body's position and angle, in `color`.
+  /// Lines through the points at the body's position and angle, in `color` and the current
+  /// line width (one pixel unless set).
   /// Without a body it logs "- body is not defined -" at Error and draws nothing.
   void draw() override;
 

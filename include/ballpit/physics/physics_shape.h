@@ -150,6 +150,11 @@ class PhysicsShape {
   virtual void update();
   /// Does nothing here; subclasses paint themselves.
   virtual void draw();
+  /// Whether `draw` lays the white overlay (alpha 100) over a circle, rectangle or polygon
+  /// while its body sleeps: on unless switched off, and copied with the shape. Switched off,
+  /// the shape draws the same asleep as awake. An edge has no overlay.
+  void setSleepOverlay(bool shown) { sleepOverlay_ = shown; }
+  bool hasSleepOverlay() const { return sleepOverlay_; }
 
   /// The body's origin in pixels; (0, 0) without a body.
   platform::Vec2f getPosition() const;
@@ -237,4 +242,5 @@ class PhysicsShape {
   std::shared_ptr<PhysicsShapeEvents> events_;
   /// Set by `setKinematic`, for the bodies made later.
   bool kinematic_ = false;
+  bool sleepOverlay_ = true;
 };

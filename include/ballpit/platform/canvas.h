@@ -19,6 +19,10 @@
 // its size, and no count overflows: vertices, triangles and draw calls are counted in
 // std::size_t, whose range no batch or string approaches.
 //
+// Lines. A line of any width is 6 vertices; each corner that a wide polyline or an outline
+// joins adds 6 (mitred) or 3 (bevelled), so a circle's outline is 240. Their pieces, a side
+// with the corner before it, are whole in one batch as lines are.
+//
 // Blending. A batch is handed over as Blend::Opaque unless it holds a translucent vertex;
 // while alpha blending is off, vertices are recorded with alpha 255. A disc drawn right over
 // the disc recorded last, with the same matrix, centre and radius, covers exactly its pixels,
@@ -53,6 +57,7 @@ struct FrameStats {
 struct Style {
   Color color;                 ///< opaque white by default
   bool alphaBlending = false;
+  float lineWidth = 1;         ///< logical pixels, from 1 to MAX_LINE_WIDTH (see setLineWidth)
 };
 
 class Canvas {
@@ -85,6 +90,10 @@ class Canvas {
   Color color() const { return style_.color; }
   void setAlphaBlending(bool enabled);
   bool alphaBlending() const { return style_.alphaBlending; }
+  /// The width of lines, polylines and outlines in logical pixels (see graphics.h): below 1,
+  /// and NaN, taken as 1; above MAX_LINE_WIDTH as MAX_LINE_WIDTH.
+  void setLineWidth(float logicalPx);
+  float lineWidth() const { return style_.lineWidth; }
   void pushStyle();
   void popStyle();  ///< does nothing on an empty stack
 
@@ -115,10 +124,32 @@ class Canvas {
   /// between whole coordinates along a row or a column paints exactly that row (or column)
   /// of pixels from a up to b, b's own pixel excluded, with no pixel half covered. A line of
   /// length 0 paints nothing.
+  /// That is at line width 1 (setLineWidth). A line of width w is a quad w logical pixels
+  /// across, to the nearest whole number of device pixels (fontBlockPixels(w s)), from a to b
+  /// with square ends, its edges on the device grid, centred on the pixels the line of width 1
+  /// paints (half a device pixel higher and to the left where the two widths' device pixels
+  /// differ in parity). The width is not scaled by the transform.
   void line(Vec2f a, Vec2f b);
   /// Lines from each point to the next, and from the last to the first when `closed`; any
   /// number of them, a batch taking as many whole lines as it holds.
+  /// At width 1 they are exactly those lines; wider ones are joined as `polygonOutline` joins
+  /// them, and an open polyline has square ends at its first and last points.
   void polyline(std::span<const Vec2f> points, bool closed);
+  /// The closed polyline through the corners of a polygon (3 or more; fewer draw nothing) in
+  /// the current width, centred on its edges as a line is on its path, and joined at every
+  /// corner, the first included: mitred while the miter reaches at most MITER_LIMIT half
+  /// widths from the corner, bevelled at corners sharper than that (60 degrees). Joined at
+  /// width 1 too, so that no corner pixel is missing. A corner's pieces overlap inside it,
+  /// which a translucent colour shows. A batch takes each side with its corner whole.
+  void polygonOutline(std::span<const Vec2f> points);
+  /// The outline of the disc `circle` fills, through the same CIRCLE_SEGMENTS rim points.
+  void circleOutline(float x, float y, float radius);
+  /// The outline of the rectangle `rect` fills.
+  void rectOutline(float x, float y, float w, float h);
+  /// How far a miter may reach from its corner, in half line widths.
+  static constexpr float MITER_LIMIT = 2;
+  /// The widest line, in logical pixels: far beyond any display.
+  static constexpr float MAX_LINE_WIDTH = 1 << 20;
   /// A filled disc of CIRCLE_SEGMENTS triangles (centre, p_i, p_i+1) with
   /// p_i = (x + r cos(2 pi i / 20), y + r sin(2 pi i / 20)). Over its twin (see the cost
   /// model) it recolours that disc instead.
@@ -181,6 +212,8 @@ class Canvas {
                Color color);
   /// The last CIRCLE_VERTICES of the batch, when they are an opaque disc at `place`.
   Vertex* opaqueDiscAt(const DiscPlace& place);
+  /// The path through `points` in the current width with its corners joined (canvas_lines.cpp).
+  void joinedPath(std::span<const Vec2f> points, bool closed);
 
   RenderBackend& backend_;
   /// The batch is batch_[0, batchSize_). The vector is only ever grown, to the largest batch so

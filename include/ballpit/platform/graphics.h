@@ -39,7 +39,7 @@ void rotate(float degrees);                    ///< about the screen normal (0, 
 /// applies first, in local coordinates, until popMatrix. Any finite factor: a negative one
 /// mirrors, 0 flattens what follows to a line or a point. A factor that is not finite is
 /// refused ("scale : - factors must be finite -" at Error) and changes nothing. Shapes and text
-/// are scaled; lines stay one pixel wide.
+/// are scaled; lines keep their width (setLineWidth).
 void scale(float sx, float sy);
 
 /// The number of segments of every disc that circle draws.
@@ -59,14 +59,29 @@ void rect(float x, float y, float w, float h);
 void polygon(std::span<const Vec2f> points);
 /// A line one pixel wide from a to b, crisp on scaled displays: between whole coordinates
 /// along a row or a column it paints exactly the pixels of that row (or column) from a up to
-/// b, b's own pixel excluded (see Canvas::line).
+/// b, b's own pixel excluded (see Canvas::line). That is at line width 1; a wider line is
+/// centred on those pixels.
 void line(Vec2f a, Vec2f b);
-/// Lines from each point to the next, and back to the first when `closed`.
+/// Lines from each point to the next, and back to the first when `closed`; wider than 1, they
+/// are joined at their corners (see Canvas::polyline).
 void polyline(std::span<const Vec2f> points, bool closed);
+/// Outlines in the current colour and line width, closed and joined at every corner, centred
+/// on the edge of the shape that circle, rect and polygon fill (see Canvas::polygonOutline):
+/// half the width lies inside it, half outside.
+void circleOutline(float x, float y, float radius);
+void rectOutline(float x, float y, float w, float h);
+void polygonOutline(std::span<const Vec2f> points);
 
-/// The style stack saves and restores the colour and the blending mode.
+/// The style stack saves and restores the colour, the blending mode and the line width.
 void pushStyle();
 void popStyle();
+/// The width of lines, polylines and outlines in logical pixels, 1 until set, not scaled by
+/// the transform. Below 1 (0 and negative widths too) and NaN draw 1 pixel wide; wider lines
+/// take the nearest whole number of device pixels, so a line of width 3 along a row paints
+/// exactly 3 rows, and polylines of them are joined at their corners (see Canvas::line).
+void setLineWidth(float logicalPx);
+/// The width lines are drawn at: from 1 to Canvas::MAX_LINE_WIDTH; 1 without a canvas.
+float getLineWidth();
 /// Blend what follows by source alpha and one minus source alpha; off by default, in which
 /// case alpha is ignored and drawing is opaque.
 void enableAlphaBlending();
