@@ -33,6 +33,9 @@ class NewtonsCradle : public platform::BaseApp {
       PhysicsCircle ball;
       // Bounce 1 with Box2D's own threshold of 1 m/s: a gentle swing still passes through.
       ball.setPhysics(3, 1, 0);
+      // Steel blue, one colour for every ball, asleep or not.
+      ball.setColor(platform::Color(120, 160, 220));
+      ball.setSleepOverlay(false);
       ball.setup(world.getWorld(), pivot.x, pivot.y + ROD_PX, RADIUS_PX);
       balls.push_back(ball);
       pivots.push_back(pivot);
@@ -51,12 +54,7 @@ class NewtonsCradle : public platform::BaseApp {
     for (std::size_t i = 0; i < balls.size(); ++i) {
       platform::line(pivots[i], balls[i].getDrawPosition());
     }
-    // Steel blue, one colour for every ball, asleep or not.
-    platform::setColor(120, 160, 220);
-    for (const PhysicsCircle& ball : balls) {
-      const platform::Vec2f at = ball.getDrawPosition();
-      platform::circle(at.x, at.y, RADIUS_PX);
-    }
+    for (PhysicsCircle& ball : balls) ball.draw();
     platform::setColor(255);
     platform::drawBitmapString("Drag a ball aside and let go; Escape quits", 20, 30);
   }

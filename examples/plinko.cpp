@@ -33,6 +33,7 @@ class Plinko : public platform::BaseApp {
         PhysicsCircle peg;
         peg.setPhysics(0, 0.4f, 0.1f);
         peg.setup(world.getWorld(), x, y, PEG_RADIUS_PX);
+        peg.setColor(platform::Color(230, 230, 240));
         pegs.push_back(peg);
       }
     }
@@ -86,16 +87,8 @@ class Plinko : public platform::BaseApp {
                                  BIN_TOP_Y_PX + 40);
     }
     for (PhysicsPolygon& divider : dividers) divider.draw();
-    platform::setColor(230, 230, 240);
-    for (const PhysicsCircle& peg : pegs) {
-      const platform::Vec2f at = peg.getPosition();
-      platform::circle(at.x, at.y, PEG_RADIUS_PX);
-    }
-    platform::setColor(255, 120, 30);
-    for (const PhysicsCircle& ball : balls) {
-      const platform::Vec2f at = ball.getPosition();
-      platform::circle(at.x, at.y, BALL_RADIUS_PX);
-    }
+    for (PhysicsCircle& peg : pegs) peg.draw();
+    for (PhysicsCircle& ball : balls) ball.draw();
     platform::setColor(255);
     platform::drawBitmapString("Click to drop a ball; Escape quits", 20, 30);
     platform::drawBitmapString("Score " + std::to_string(score), 20, 50);
@@ -109,6 +102,8 @@ class Plinko : public platform::BaseApp {
     PhysicsCircle ball;
     ball.setPhysics(1, 0.4f, 0.1f);
     ball.setup(world.getWorld(), dropX, DROP_Y_PX, BALL_RADIUS_PX);
+    ball.setColor(platform::Color(255, 120, 30));
+    ball.setSleepOverlay(false);
     balls.push_back(ball);
   }
   using platform::BaseApp::mouseReleased;

@@ -11,7 +11,6 @@
 #include <ballpit/platform/graphics.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -46,6 +45,8 @@ class Wrecking : public platform::BaseApp {
     ball.setPhysics(8, 0.1f, 0.4f);
     ball.setup(world.getWorld(), ANCHOR.x, ANCHOR.y + ROPE_PX, BALL_RADIUS_PX);
     ball.setBullet(true);
+    ball.setColor(platform::Color(60, 200, 240));
+    ball.setSleepOverlay(false);
     rope.setupRope(world, world.ground(), ball, ANCHOR, {ANCHOR.x, ANCHOR.y + ROPE_PX}, ROPE_PX);
     rope.color = platform::Color(180, 180, 180);
   }
@@ -61,9 +62,7 @@ class Wrecking : public platform::BaseApp {
       block.shape.draw();
       outline(block.shape);
     }
-    platform::setColor(60, 200, 240);
-    const platform::Vec2f at = ball.getPosition();
-    platform::circle(at.x, at.y, BALL_RADIUS_PX);
+    ball.draw();
     platform::setColor(255);
     platform::drawBitmapString("Drag the ball away and let go; Escape quits", 20, 30);
   }
@@ -92,13 +91,11 @@ class Wrecking : public platform::BaseApp {
   // A dark edge, so that blocks side by side read as blocks.
   static void outline(const PhysicsRect& block) {
     const platform::Vec2f centre = block.getPosition();
-    const float h = BLOCK_PX / 2;
-    const std::array<platform::Vec2f, 4> corners{{{-h, -h}, {h, -h}, {h, h}, {-h, h}}};
     platform::pushMatrix();
     platform::translate(centre.x, centre.y);
     platform::rotate(block.getRotation());
     platform::setColor(90, 80, 70);
-    platform::polyline(corners, true);
+    platform::rectOutline(-BLOCK_PX / 2, -BLOCK_PX / 2, BLOCK_PX, BLOCK_PX);
     platform::popMatrix();
   }
 
