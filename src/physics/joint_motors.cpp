@@ -71,7 +71,7 @@ bool isWorkableMotorSpeed(const Caller& caller, Motion motion, float speedM) {
   return isWorkableVelocity(caller, {speedM, 0}, "motor speed");
 }
 
-/// A distance joint made a rod at its length, or a spring free between Box2D's limits, as
+/// A distance joint made a rod at its length, or a spring free between its limits, as
 /// `setupDistance` makes them. Each limit is clamped against the other, so the order matters.
 void makeRodOrSpring(b2DistanceJoint& joint, bool rod) {
   if (rod) {
@@ -79,7 +79,7 @@ void makeRodOrSpring(b2DistanceJoint& joint, bool rod) {
     joint.SetMaxLength(joint.GetLength());
   } else {
     const b2DistanceJointDef unlimited;
-    joint.SetMaxLength(unlimited.maxLength);
+    joint.SetMaxLength(SPRING_MAX_LENGTH_M);
     joint.SetMinLength(unlimited.minLength);
   }
 }

@@ -98,10 +98,11 @@ void PhysicsJoint::setupDistance(PhysicsWorld& world, const PhysicsShape& a, con
   // Sets the length to the anchors' distance, and both limits to it: a rod.
   def.Initialize(a.getBody(), b.getBody(), anchorA, anchorB);
   if (frequencyHz > 0) {
-    // Limits apart let the spring act between them; Box2D's defaults leave it free.
+    // Limits apart let the spring act between them: Box2D's least, and a greatest no two
+    // points of the world reach.
     const b2DistanceJointDef unlimited;
     def.minLength = unlimited.minLength;
-    def.maxLength = unlimited.maxLength;
+    def.maxLength = SPRING_MAX_LENGTH_M;
     b2LinearStiffness(def.stiffness, def.damping, frequencyHz, dampingRatio, def.bodyA, def.bodyB);
   }
   make(world.joints, def, JointKind::Distance);

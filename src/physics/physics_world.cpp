@@ -80,6 +80,13 @@ void PhysicsWorld::update() {
   const Caller caller{"PhysicsWorld", "update"};
   // `fps` is a plain field, so it is checked where it is used.
   if (!isWorldOpen(caller, *world, &joints) || !isWorkableStepRate(caller, fps)) return;
+  // Shapes drawn between steps start from their poses before the latest one, whoever took it;
+  // a world no longer interpolating draws them where they are from its next step on.
+  if (interpolate) {
+    rememberPoses();
+  } else {
+    joints.interpolating_ = false;
+  }
   world->Step(1.0f / fps, velocityIterations, positionIterations);
   joints.destroyDeferred();
   deliverShapeEvents();
@@ -104,7 +111,6 @@ int PhysicsWorld::advance(double elapsedSeconds) {
   unstepped_ += elapsedSeconds;
   int steps = 0;
   while (unstepped_ + tolerance >= step && steps < maxStepsPerAdvance) {
-    if (interpolate) rememberPoses();
     update();
     unstepped_ = std::max(0.0, unstepped_ - step);
     ++steps;

@@ -47,8 +47,14 @@ void PhysicsShape::setRestitutionThreshold(float metresPerSecond) {
 }
 
 void PhysicsShape::setSensor(bool sensor) {
+  b2Body* live = getBody();
+  // Inside a step Box2D has already found its touches: a sensor's, which has no points, made
+  // solid there would go to the contact solver.
+  if (live != nullptr && !isWorldUnlocked({"PhysicsShape", "setSensor"}, *live->GetWorld())) {
+    return;
+  }
   fixtureDef.isSensor = sensor;
-  forEachFixture(getBody(), [&](b2Fixture& f) { f.SetSensor(sensor); });
+  forEachFixture(live, [&](b2Fixture& f) { f.SetSensor(sensor); });
 }
 
 void PhysicsShape::setCategories(std::uint16_t categoryBits) {
@@ -74,9 +80,19 @@ void PhysicsShape::setKinematic(bool kinematic) {
   if (live->GetType() == type) return;
   // Box2D drops the body's contacts, which it must not do while it steps, nor while it is
   // taking apart a destroyed body whose contact with this one it is ending.
-  if (!isWorldOpen({"PhysicsShape", "setKinematic"}, *live->GetWorld(), link_->tracker)) return;
-  // Box2D wakes the body; the next step finds its contacts again.
+  PhysicsJointTracker* tracker = link_->tracker;
+  if (!isWorldOpen({"PhysicsShape", "setKinematic"}, *live->GetWorld(), tracker)) return;
+  // Box2D wakes the body; the next step finds its contacts again. It raises their end events
+  // as it drops them: there the world is busy, as inside a body's destruction, or a step or a
+  // destruction from an event would pull the contacts from under it.
+  if (tracker == nullptr) {
+    live->SetType(type);
+    return;
+  }
+  tracker->destroying_ = true;
   live->SetType(type);
+  tracker->destroying_ = false;
+  tracker->destroyDeferred();
 }
 
 void PhysicsShape::setLinearDamping(float damping) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "ballpit/physics/physics_joint.h"
 #include "ballpit/physics/physics_rect.h"
 #include "physics_support.h"
 
@@ -45,6 +46,29 @@ TEST(BodyMotion, AKinematicPlatformCarriesABoxAndNothingMovesIt) {
   wall.setup(world, 0, 0, 10, 10);
   wall.setKinematic(false);
   EXPECT_EQ(wall.getBody()->GetType(), b2_staticBody) << "density 0";
+}
+
+// A spring between two bodies without mass holds nothing, and makes nothing that is not a
+// number: a platform on a spring to the ground, and one on a spring to a static post.
+TEST(BodyMotion, ASpringBetweenBodiesWithoutMassStaysFinite) {
+  PhysicsWorld world;
+  makeSandboxWorld(world, 0, 10, false);
+  PhysicsRect post = boxAt(world, 100, 400, 20, 20, 0);
+  PhysicsRect platform;
+  platform.setKinematic(true);
+  platform.setPhysics(1, 0, 1);
+  platform.setup(world, 300, 400, 200, 20);
+  platform.setVelocity(1, 0);
+  PhysicsJoint toTheGround;
+  toTheGround.setupDistance(world, world.ground(), platform, {300, 300}, {300, 400}, 2, 0.5f);
+  PhysicsJoint toThePost;
+  toThePost.setupDistance(world, post, platform, {100, 400}, {300, 400});
+  toThePost.setSpring(1, 0);
+  ASSERT_TRUE(toTheGround.isJoint() && toThePost.isJoint());
+  stepSeconds(world, 1);
+  EXPECT_NEAR(platform.getPosition().x, 330, 1e-3f);
+  EXPECT_EQ(post.getPosition(), platform::Vec2f(100, 400));
+  EXPECT_EQ(world.ground().getPosition(), platform::Vec2f(0, 0));
 }
 
 TEST(BodyMotion, DampingAndTurningAsBoxTwoDMeansThem) {

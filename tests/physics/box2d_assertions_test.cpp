@@ -52,7 +52,8 @@ std::vector<b2Vec2> metres(const std::vector<Vec2f>& pointsPx) {
 }
 
 /// A Box2D world used directly, at the sandbox's gravity and step, with a floor along y = 10 m
-/// and a contact listener that runs one call inside the next contact to begin.
+/// and a contact listener that runs one call inside the next contact to begin, and one inside
+/// the next to end.
 class BareWorld : public b2ContactListener {
  public:
   BareWorld() : world(std::make_unique<b2World>(b2Vec2(0, 10))) {
@@ -66,6 +67,10 @@ class BareWorld : public b2ContactListener {
 
   void BeginContact(b2Contact*) override {
     if (inside) std::exchange(inside, nullptr)();
+  }
+
+  void EndContact(b2Contact*) override {
+    if (ending) std::exchange(ending, nullptr)();
   }
 
   b2Body* circle(b2Vec2 positionM, float radiusM, float density = 1) {
@@ -92,6 +97,7 @@ class BareWorld : public b2ContactListener {
   std::unique_ptr<b2World> world;
   b2Body* floor;
   std::function<void()> inside;
+  std::function<void()> ending;
 };
 
 /// The sandbox's world with a ball resting on the floor and a bob hung from the ground by a
@@ -127,8 +133,8 @@ class Sandbox {
     EXPECT_EQ(state(), before);
   }
 
-  /// `request` logs nothing, at any level, and changes nothing yet.
-  void expectDeferred(const std::function<void()>& request) {
+  /// `request` logs nothing, at any level, and changes nothing.
+  void expectQuiet(const std::function<void()>& request) {
     ++checks;
     const State before = state();
     LogCapture log(platform::LogLevel::Verbose);
@@ -136,6 +142,9 @@ class Sandbox {
     EXPECT_THAT(log.lines, IsEmpty());
     EXPECT_EQ(state(), before);
   }
+
+  /// `request` logs nothing, at any level, and changes nothing yet.
+  void expectDeferred(const std::function<void()>& request) { expectQuiet(request); }
 
   /// Runs `request` inside the contact event that the ball's touching the floor raises in the
   /// next update, while Box2D steps, and returns when that update has.
@@ -331,6 +340,24 @@ const Reachable INSIDE_A_STEP[] = {
                          [&] { s.bob.setPosition(100, 100); });
        });
      }},
+    // A sensor's touch has no points: made solid once the step has found it, it goes to the
+    // contact solver as it is.
+    {"ContactSolverGetsPoints", "b2_contact_solver.cpp:78", "pointCount > 0",
+     [] {
+       BareWorld bare;
+       b2Body* sensing = bare.circle({0, 9.8f}, 0.5f);
+       b2Fixture* fixture = sensing->GetFixtureList();
+       fixture->SetSensor(true);
+       bare.inside = [fixture] { fixture->SetSensor(false); };
+       bare.step();
+     },
+     [](Sandbox& s) {
+       s.ball.setSensor(true);
+       s.insideContact([&] {
+         s.expectRefused("PhysicsShape :: setSensor : - world is stepping -",
+                         [&] { s.ball.setSensor(false); });
+       });
+     }},
     {"CreateJointWhileUnlocked", "b2_world.cpp:222", "IsLocked() == false",
      [] {
        BareWorld bare;
@@ -398,6 +425,127 @@ const Reachable INSIDE_A_STEP[] = {
      [](Sandbox& s) {
        s.insideContact([&] {
          s.expectRefused("PhysicsWorld :: init : - world is stepping -", [&] { s.world.init(); });
+       });
+     }},
+};
+
+// A body's kind changed: Box2D ends its contacts as it changes it, raising their end events
+// from inside SetType.
+const Reachable BODY_KINDS[] = {
+    {"SetTypeWhileUnlocked", "b2_body.cpp:113", "m_world->IsLocked() == false",
+     [] {
+       BareWorld bare;
+       b2Body* other = bare.circle({5, 0}, 1);
+       bare.insideContact([&] { other->SetType(b2_kinematicBody); });
+     },
+     [](Sandbox& s) {
+       s.insideContact([&] {
+         s.expectRefused("PhysicsShape :: setKinematic : - world is stepping -",
+                         [&] { s.bob.setKinematic(true); });
+       });
+     }},
+    // A step from the end of a contact that SetType ends: the contact, not yet gone, is between
+    // a kinematic body and a static one.
+    {"TimeOfImpactBetweenBodiesOneOfThemDynamic", "b2_world.cpp:649",
+     "typeA == b2_dynamicBody || typeB == b2_dynamicBody",
+     [] {
+       BareWorld bare;
+       b2Body* resting = bare.circle({0, 9.5f}, 0.5f);
+       bare.step();
+       bare.ending = [&] { bare.step(); };
+       resting->SetType(b2_kinematicBody);
+     },
+     [](Sandbox& s) {
+       s.world.update();  // the ball's contact with the floor begins
+       bool ended = false;
+       const auto id = s.world.contactEndEvents.subscribe([&](const void*, PhysicsContactArgs&) {
+         if (std::exchange(ended, true)) return;
+         s.expectRefused("PhysicsWorld :: update : - world is destroying a body -",
+                         [&] { s.world.update(); });
+       });
+       s.ball.setKinematic(true);
+       s.world.contactEndEvents.unsubscribe(id);
+       EXPECT_TRUE(ended) << "no contact ended";
+     }},
+};
+
+/// Box2D's joint of `def` between two circles of a bare world, 2 m apart, made at once.
+template <class Def, class... Args>
+b2Joint* bareJoint(BareWorld& bare, Args... args) {
+  Def def;
+  def.Initialize(bare.circle({0, 0}, 0.5f), bare.circle({2, 0}, 0.5f), args...);
+  return bare.world->CreateJoint(&def);
+}
+
+/// The layer's joint between the ground and the bob, made by `setup`, refusing the limits for
+/// `reason`.
+std::function<void(Sandbox&)> limitsRefused(std::function<void(Sandbox&, PhysicsJoint&)> setup,
+                                            float lower, float upper, std::string reason) {
+  return [=](Sandbox& s) {
+    PhysicsJoint joint;
+    setup(s, joint);
+    ASSERT_TRUE(joint.isJoint());
+    s.expectRefused("PhysicsJoint :: setLimits : - " + reason + " -",
+                    [&] { joint.setLimits(lower, upper); });
+  };
+}
+
+void revoluteToTheBob(Sandbox& s, PhysicsJoint& joint) {
+  joint.setupRevolute(s.world, s.world.ground(), s.bob, {200, 300});
+}
+
+void prismaticToTheBob(Sandbox& s, PhysicsJoint& joint) {
+  joint.setupPrismatic(s.world, s.world.ground(), s.bob, {200, 300}, {0, 1});
+}
+
+void wheelToTheBob(Sandbox& s, PhysicsJoint& joint) {
+  joint.setupWheel(s.world, s.world.ground(), s.bob, {200, 300}, {0, 1});
+}
+
+const std::string OUT_OF_ORDER = "lower limit must not be above the upper limit";
+
+// Joint limits, in order, and a pulley's ratio.
+const Reachable JOINTS[] = {
+    {"RevoluteLimitsInOrder", "b2_revolute_joint.cpp:427", "lower <= upper",
+     [] {
+       BareWorld bare;
+       static_cast<b2RevoluteJoint*>(bareJoint<b2RevoluteJointDef>(bare, b2Vec2(1, 0)))
+           ->SetLimits(1, -1);
+     },
+     limitsRefused(revoluteToTheBob, 10, -10, OUT_OF_ORDER)},
+    // A NaN limit is in no order: the assertion's comparison is false.
+    {"RevoluteLimitsInOrderNotNaN", "b2_revolute_joint.cpp:427", "lower <= upper",
+     [] {
+       BareWorld bare;
+       static_cast<b2RevoluteJoint*>(bareJoint<b2RevoluteJointDef>(bare, b2Vec2(1, 0)))
+           ->SetLimits(NaN, 0);
+     },
+     limitsRefused(revoluteToTheBob, NaN, 0, "lower limit must be finite")},
+    {"PrismaticLimitsInOrder", "b2_prismatic_joint.cpp:534", "lower <= upper",
+     [] {
+       BareWorld bare;
+       static_cast<b2PrismaticJoint*>(
+           bareJoint<b2PrismaticJointDef>(bare, b2Vec2(1, 0), b2Vec2(1, 0)))
+           ->SetLimits(1, -1);
+     },
+     limitsRefused(prismaticToTheBob, 10, -10, OUT_OF_ORDER)},
+    {"WheelLimitsInOrder", "b2_wheel_joint.cpp:544", "lower <= upper",
+     [] {
+       BareWorld bare;
+       static_cast<b2WheelJoint*>(bareJoint<b2WheelJointDef>(bare, b2Vec2(1, 0), b2Vec2(0, 1)))
+           ->SetLimits(1, -1);
+     },
+     limitsRefused(wheelToTheBob, 10, -10, OUT_OF_ORDER)},
+    {"PulleyRatioAboveEpsilon", "b2_pulley_joint.cpp:55", "ratio > ",
+     [] {
+       BareWorld bare;
+       bareJoint<b2PulleyJointDef>(bare, b2Vec2(0, -5), b2Vec2(2, -5), b2Vec2(0, 0), b2Vec2(2, 0),
+                                   0.0f);
+     },
+     [](Sandbox& s) {
+       s.expectRefused("PhysicsJoint :: setupPulley : - ratio must be from 0.01 to 100 -", [&] {
+         PhysicsJoint().setupPulley(s.world, s.ball, s.bob, {500, 100}, {200, 100}, {500, 750},
+                                    {200, 300}, 0);
        });
      }},
 };
@@ -486,6 +634,40 @@ const Reachable MASSES[] = {
        s.expectRefused("PhysicsCircle :: setup : - radius " + SIZE + " -",
                        [&] { dropCircle(s.world, 100, 100, NaN); });
      }},
+};
+
+// Queries: a ray that Box2D's tree can cast.
+
+/// Takes every fixture along a ray.
+class EveryFixture : public b2RayCastCallback {
+ public:
+  float ReportFixture(b2Fixture*, const b2Vec2&, const b2Vec2&, float) override { return 1; }
+};
+
+/// The layer's two ray casts from fromPx to toPx: no hit, no message, nothing changed.
+std::function<void(Sandbox&)> rayCastsFindNothing(Vec2f fromPx, Vec2f toPx) {
+  return [=](Sandbox& s) {
+    s.expectQuiet([&] {
+      EXPECT_FALSE(s.world.rayCast(fromPx, toPx).has_value());
+      EXPECT_THAT(s.world.rayCastAll(fromPx, toPx), IsEmpty());
+    });
+  };
+}
+
+const Reachable QUERIES[] = {
+    {"RayCastLongerThanZero", "b2_dynamic_tree.h:228", "r.LengthSquared() > 0.0f",
+     [] {
+       EveryFixture every;
+       BareWorld().world->RayCast(&every, {0, 5}, {0, 5});
+     },
+     rayCastsFindNothing({500, 700}, {500, 700})},
+    // 10^-23 m apart: the squared length underflows to 0.
+    {"RayCastLongerThanZeroSquared", "b2_dynamic_tree.h:228", "r.LengthSquared() > 0.0f",
+     [] {
+       EveryFixture every;
+       BareWorld().world->RayCast(&every, {0, 0}, {1e-23f, 0});
+     },
+     rayCastsFindNothing({0, 0}, {3e-22f, 0})},
 };
 
 // Walls, polygons and chains: Box2D's own shape set-up, and a circle meeting walls.
@@ -632,8 +814,11 @@ const Reachable SHAPES[] = {
 INSTANTIATE_TEST_SUITE_P(BodyDefinitions, Box2DAssertion, testing::ValuesIn(BODY_DEFINITIONS),
                          ByName());
 INSTANTIATE_TEST_SUITE_P(InsideAStep, Box2DAssertion, testing::ValuesIn(INSIDE_A_STEP), ByName());
+INSTANTIATE_TEST_SUITE_P(BodyKinds, Box2DAssertion, testing::ValuesIn(BODY_KINDS), ByName());
+INSTANTIATE_TEST_SUITE_P(Joints, Box2DAssertion, testing::ValuesIn(JOINTS), ByName());
 INSTANTIATE_TEST_SUITE_P(Bodies, Box2DAssertion, testing::ValuesIn(BODIES), ByName());
 INSTANTIATE_TEST_SUITE_P(Masses, Box2DAssertion, testing::ValuesIn(MASSES), ByName());
+INSTANTIATE_TEST_SUITE_P(Queries, Box2DAssertion, testing::ValuesIn(QUERIES), ByName());
 INSTANTIATE_TEST_SUITE_P(Shapes, Box2DAssertion, testing::ValuesIn(SHAPES), ByName());
 
 }  // namespace

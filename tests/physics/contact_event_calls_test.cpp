@@ -151,6 +151,44 @@ TEST_F(ContactEventCalls, ChangingABodysKindInsideTheEndOfAContactThatADestroyRa
   stepSeconds(world, 0.5f);
 }
 
+// Changing a body's kind ends its contacts too, from inside Box2D's SetType: there a destroy
+// waits as inside a destruction, and a step, an init, a set-up or another change is refused.
+TEST_F(ContactEventCalls, InsideTheEndOfAContactThatAKindChangeRaisedADestroyWaitsForIt) {
+  stepSeconds(world, 2);  // the ball rests on the block
+  const b2ContactEdge* contacts = ball.getBody()->GetContactList();
+  ASSERT_TRUE(contacts != nullptr && contacts->contact->IsTouching());
+  const b2World* box2d = world.getWorld();
+  std::vector<LogLine> endLines;
+  int ends = 0;
+  PhysicsCircle made;
+  world.contactEndEvents.subscribe([&](const void*, PhysicsContactArgs&) {
+    if (++ends > 1) return;
+    LogCapture log(platform::LogLevel::Verbose);
+    block.destroy();
+    bodiesInTheEvent = bodyCount(world);
+    world.update();
+    world.init();
+    made.setPhysics(1, 0, 0);
+    made.setup(world.getWorld(), 100, 100, 10);
+    ball.setKinematic(false);
+    endLines = log.lines;
+  });
+  const int before = bodyCount(world);
+  ball.setKinematic(true);
+  EXPECT_EQ(ends, 1);
+  const std::string busy = " : - world is destroying a body -";
+  EXPECT_THAT(endLines, ElementsAre(errorLine("PhysicsWorld :: update" + busy),
+                                    errorLine("PhysicsWorld :: init" + busy),
+                                    errorLine("PhysicsCircle :: setup" + busy),
+                                    errorLine("PhysicsShape :: setKinematic" + busy)));
+  EXPECT_EQ(bodiesInTheEvent, before);
+  EXPECT_EQ(bodyCount(world), before - 1);
+  EXPECT_EQ(block.getBody(), nullptr);
+  EXPECT_EQ(world.getWorld(), box2d);
+  EXPECT_EQ(ball.getBody()->GetType(), b2_kinematicBody);
+  stepSeconds(world, 0.5f);
+}
+
 TEST_F(ContactEventCalls, TheGroundCannotBeDestroyed) {
   PhysicsShape ground = world.ground();
   const b2Body* body = ground.getBody();

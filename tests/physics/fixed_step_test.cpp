@@ -95,4 +95,23 @@ TEST(FixedStep, InterpolatedDrawingLiesBetweenTheLastTwoSteps) {
   EXPECT_EQ(ball.getDrawRotation(), ball.getRotation());
 }
 
+// Steps taken by `update` between advances move the pose drawing starts from along, so that
+// it stays within the last step; a world no longer interpolating draws from its next step on.
+TEST(FixedStep, InterpolatedDrawingFollowsTheStepsOfUpdate) {
+  PhysicsWorld world;
+  makeWorld(world, 0, 0);
+  world.setFps(10);
+  world.interpolate = true;
+  PhysicsCircle ball = dropCircle(world, 100, 100, 10);
+  ball.setVelocity(3, 0);  // 9 px a step
+
+  ASSERT_EQ(world.advance(0.125), 1);
+  for (int i = 0; i < 3; ++i) world.update();
+  EXPECT_NEAR(ball.getDrawPosition().x, ball.getPosition().x - 0.75f * 9, 1e-3f);
+
+  world.interpolate = false;
+  world.update();
+  EXPECT_EQ(ball.getDrawPosition(), ball.getPosition());
+}
+
 }  // namespace

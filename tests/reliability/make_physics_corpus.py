@@ -88,6 +88,26 @@ def subscribe(to_end, *calls):
     return call("subscribe", pick(int(to_end), len(script) - 1), script)
 
 
+def hear(slot, which, *calls):
+    """A subscriber to the events of a shape slot's first copy (0 touch start, 1 touch end,
+    2 hit) that makes `calls`, any of OPS, each time the shape hears one."""
+    script = b"".join(calls)
+    assert 1 <= len(script) <= 32
+    return call("subscribeShape", pick(slot, 0, which, len(script) - 1), script)
+
+
+def advance(seconds):
+    return call("advance", numbers(seconds))
+
+
+# The caps of STEP_CAPS, by their index there.
+CAP_OF = {"min": 0, -1: 1, 0: 2, 1: 3, 2: 4, 3: 5, 5: 6, 8: 7, 32: 8, "max": 9}
+
+
+def cap(steps):
+    return call("setMaxStepsPerAdvance", pick(CAP_OF[steps]))
+
+
 def regular(n, cx, cy, r):
     """n corners round (cx, cy), as points."""
     return [(cx + r * math.cos(2 * math.pi * i / n), cy + r * math.sin(2 * math.pi * i / n))
@@ -107,7 +127,26 @@ def distance(joint_slot, a, b, *values, world=OWN):
     return pick(joint_slot, 0, world) + a + b + numbers(*values)
 
 
+def joint(kind, joint_slot, a, b, *values, world=OWN):
+    """A joint set-up of `kind` (setupPrismatic, ...) between ends a and b: anchors, axes and
+    springs as `values`, in the order the set-up takes them."""
+    return call(kind, pick(joint_slot, 0, world) + a + b + numbers(*values))
+
+
+def on_joint(name, joint_slot, *values, flag=None):
+    """A runtime call on a joint slot's first copy."""
+    return call(name, pick(joint_slot, 0) + (pick(flag) if flag is not None else b"") +
+                numbers(*values))
+
+
 GROUND, OTHER_GROUND = pick(16), pick(17)
+
+
+def on_shape(name, slot, *values, flag=None, raw=b""):
+    """A call on a shape slot's first copy, with a flag, a raw field or numbers."""
+    return call(name, pick(slot, 0) + (pick(flag) if flag is not None else b"") + raw +
+                numbers(*values))
+
 
 SEEDS = {
     # The world: bounds, gravity, rate, circles falling onto each other, drawn and destroyed.
@@ -217,6 +256,144 @@ SEEDS = {
         init(), bounds(), dynamic(0), circle(0, 500, 300, 20), call("copyShape", pick(0, 0)),
         call("setAlive", pick(0, 1, 1)), init(keep_shapes=True), call("destroyShape", pick(0, 0)),
         circle(0, 500, 300, 20), steps(2),
+    ],
+    # Every kind of joint, each with its limits, motor and spring, read as it moves; the runtime
+    # calls on a kind without them, and on a joint gone with its body.
+    "joint_kinds": [
+        init(), bounds(), call("ground"),
+        dynamic(4), call("setupRect", pick(0, 0, OWN), numbers(300, 300, 40, 20)),
+        dynamic(5), call("setupRect", pick(1, 0, OWN), numbers(500, 300, 40, 20)),
+        dynamic(0), circle(0, 700, 300, 15), dynamic(1), circle(1, 800, 300, 15),
+        joint("setupPrismatic", 0, GROUND, pick(4, 0), 300, 300, 1, 0),
+        on_joint("setLimits", 0, -50, 50), on_joint("setMotor", 0, 30, 100),
+        joint("setupWheel", 1, pick(5, 0), pick(0, 0), 700, 300, 0, 1, 4, 0.7),
+        on_joint("setMotor", 1, 90, 50), on_joint("setSpring", 1, 2, 0.5),
+        joint("setupWeld", 2, pick(4, 0), pick(5, 0), 400, 300, 5, 0.2),
+        joint("setupRope", 3, GROUND, pick(1, 0), 800, 100, 800, 300, 250),
+        joint("setupPulley", 4, pick(0, 0), pick(1, 0), 700, 100, 800, 100, 700, 300, 800, 300,
+              2),
+        joint("setupRevolute", 5, GROUND, pick(5, 0), 500, 280),
+        on_joint("setLimits", 5, -30, 30), on_joint("enableMotor", 5, flag=1),
+        on_joint("setMotorSpeed", 5, 45), steps(4), on_joint("readJoint", 0),
+        on_joint("readJoint", 1), on_joint("readJoint", 5), on_joint("enableLimits", 0, flag=0),
+        on_joint("setLimits", 2, 0, 1), on_joint("setSpring", 3, 1, 1),
+        on_joint("setMotor", 4, "nan", 1), on_joint("setLimits", 0, 10, -10),
+        on_joint("setSpring", 2, "inf", 0), on_joint("readJoint", 4),
+        on_joint("setLimits", 1, -20, 20), on_joint("setMotorSpeed", 1, -90),
+        on_joint("setSpring", 0, 1, 1), on_joint("readJoint", 2), call("drawAll"),
+        call("destroyShape", pick(4, 0)), on_joint("setMotor", 0, 1, 1),
+        on_joint("readJoint", 0), steps(4),
+    ],
+    # Joints of every kind between bodies without mass: a kinematic circle, a static one and the
+    # ground, with springs and limits far apart; then the kinematic body made dynamic again.
+    "joints_without_mass": [
+        init(), call("ground"), on_shape("setKinematic", 1, flag=1), circle(0, 400, 300, 16),
+        dynamic(1), circle(1, 500, 300, 16), on_shape("setVelocity", 1, 1, 0),
+        call("setupDistance", distance(0, pick(0, 0), pick(1, 0), 400, 300, 500, 300, 1, 0)),
+        call("setupDistance", distance(1, GROUND, pick(1, 0), 500, 200, 500, 300, 2, 0.5)),
+        joint("setupPrismatic", 2, pick(0, 0), pick(1, 0), 500, 300, 1, 0),
+        on_joint("setLimits", 2, -1000, "1e30"),
+        joint("setupWheel", 3, GROUND, pick(1, 0), 500, 300, 0, 1, 4, 0.7),
+        on_joint("setLimits", 3, "-1e30", 1000), on_joint("setMotor", 3, 90, "max"),
+        joint("setupWeld", 4, pick(0, 0), pick(1, 0), 450, 300, 5, 1),
+        joint("setupPulley", 5, GROUND, pick(1, 0), 300, 100, 500, 100, 300, 300, 500, 300, 1),
+        on_joint("setSpring", 1, 0, 0), steps(3), on_shape("setKinematic", 1, flag=0), steps(3),
+    ],
+    # The settings that act on a body now and on the bodies made later: on a body, on a shape
+    # without one, and on a body that has gone; a body made kinematic and given back its kind.
+    "shape_settings": [
+        init(), bounds(), dynamic(0), circle(0, 400, 300, 20), circle(1, 500, 700, 30),
+        on_shape("setRestitutionThreshold", 0, 0.5), on_shape("setSensor", 1, flag=1),
+        on_shape("setCategories", 0, raw=field(2)), on_shape("setCollidesWith", 0, raw=field(1)),
+        on_shape("setGroup", 0, raw=field(0xFFFF)), on_shape("setLinearDamping", 0, 0.5),
+        on_shape("setAngularDamping", 0, 2), on_shape("setBullet", 0, flag=1),
+        on_shape("setAngularVelocity", 0, 180), on_shape("setKinematic", 0, flag=1),
+        on_shape("setVelocity", 0, 1, 0), steps(3), on_shape("readShape", 0),
+        on_shape("setKinematic", 0, flag=0), on_shape("readShape", 0),
+        on_shape("setKinematic", 2, flag=1), dynamic(2), circle(2, 600, 300, 10),
+        call("compareShapes", pick(0, 0, 1, 0)), call("copyShape", pick(0, 0)),
+        call("compareShapes", pick(0, 0, 0, 1)), on_shape("setAngularVelocity", 0, "inf"),
+        on_shape("setLinearDamping", 0, -1), on_shape("setRestitutionThreshold", 0, "nan"),
+        call("destroyShape", pick(0, 0)), on_shape("setKinematic", 0, flag=1),
+        on_shape("setSensor", 0, flag=1), on_shape("readShape", 0), steps(3),
+    ],
+    # Real-time steps: frames of every length, caps from none to refused, drawing between
+    # steps, and the world told to stop interpolating.
+    "advance_and_interpolation": [
+        init(), bounds(), dynamic(0), circle(0, 400, 300, 20), dynamic(4),
+        call("setupRect", pick(0, 0, OWN), numbers(600, 300, 30, 30)),
+        call("setInterpolate", pick(1)), advance(0.016), advance(0.03), call("drawAll"),
+        on_shape("readShape", 0), advance(0.1), cap(1), advance(1), cap("max"), advance(0.2),
+        cap(0), advance(0.1), cap(3), advance("1e30"), advance("nan"), advance(-1),
+        advance("inf"), call("drawShape", pick(4, 0)), call("setInterpolate", pick(0)),
+        on_shape("readShape", 4), advance(0.05), on_shape("readShape", 4), steps(2),
+    ],
+    # A shape's own events, delivered after the step: subscribers that make and destroy shapes,
+    # change the kind of the one touched, and step the world again.
+    "shape_events": [
+        init(), bounds(),
+        hear(0, 0, call("setupCircle", pick(1, 0, OWN), numbers(600, 100, 10)),
+             call("kinematicTouching", pick(1, 1)), advance(0.05)),
+        hear(0, 2, call("update", pick(0)), call("destroyTouching", pick(1))),
+        hear(4, 1, call("setKinematic", pick(0, 0, 1)), init(keep_shapes=True)),
+        dynamic(0), circle(0, 500, 740, 20), dynamic(4),
+        call("setupRect", pick(0, 0, OWN), numbers(300, 740, 40, 40)), steps(5), steps(5),
+        on_shape("setKinematic", 4, flag=1), steps(2),
+    ],
+    # A body's kind changed while it touches: its contacts end outside the step, and their end
+    # events destroy the bodies and step the world.
+    "kinematic_in_contact_end": [
+        init(), bounds(), dynamic(0), circle(0, 500, 750, 20), dynamic(1),
+        circle(1, 700, 750, 20), steps(5),
+        subscribe(True, event_call("destroyTouching", pick(0)), event_call("update", pick(0)),
+                  event_call("destroyTouching", pick(1))),
+        on_shape("setKinematic", 0, flag=1), steps(2), on_shape("setKinematic", 1, flag=1),
+        steps(2),
+    ],
+    # A sensor overlapping a circle, made solid from inside the step that begins their touch,
+    # and the other settings of a shape changed there.
+    "sensor_in_contact_events": [
+        init(), bounds(),
+        subscribe(False, event_call("setSensor", pick(0, 0, 0)),
+                  event_call("setCollidesWith", pick(1, 0), field(0)),
+                  event_call("setBullet", pick(1, 0, 1)),
+                  event_call("setAngularVelocity", pick(1, 0), numbers(720))),
+        dynamic(0), on_shape("setSensor", 0, flag=1), circle(0, 500, 300, 20),
+        dynamic(1), circle(1, 510, 300, 20), steps(2), on_shape("setSensor", 0, flag=0),
+        steps(2),
+    ],
+    # The queries over every kind of shape, a sensor among them: at a point, in a rectangle
+    # given by either pair of corners, along rays long, short and of no length; a shape found
+    # destroyed, the walls' body among those found; queries from inside a step.
+    "queries": [
+        init(), bounds(), dynamic(0), circle(0, 300, 300, 30), on_shape("setSensor", 1, flag=1),
+        circle(1, 500, 300, 30), dynamic(4),
+        call("setupRect", pick(0, 0, OWN), numbers(700, 300, 60, 40)),
+        call("setupPolygon", pick(0, 0, OWN, 3), points([(300, 500), (360, 500), (330, 550)])),
+        call("setupEdge", pick(0, 0, OWN, 0, 3), points([(100, 600), (400, 650), (700, 600)])),
+        call("shapesAt", numbers(300, 300)), call("shapesAt", numbers(500, 300)),
+        call("shapesIn", numbers(800, 700, 0, 0)), call("rayCast", numbers(0, 300, 1024, 300)),
+        call("rayCastAll", numbers(0, 300, 1024, 300)),
+        call("rayCastAll", numbers(-1000, 620, "1e30", 620)),
+        call("rayCast", numbers(500, 300, 500, 300)), call("rayCast", numbers(0, 0, "1e-30", 0)),
+        call("destroyFound", numbers(250, 250, 350, 350), pick(0)),
+        call("destroyFound", numbers(0, 0, 1024, 768), pick(1)),
+        subscribe(False, event_call("shapesIn", numbers(0, 0, 1024, 768)),
+                  event_call("rayCastAll", numbers(0, 740, 1024, 740)),
+                  event_call("destroyFound", numbers(0, 600, 1024, 768), pick(0))),
+        dynamic(2), circle(2, 600, 750, 20), steps(4), call("shapesAt", numbers(600, 750)),
+    ],
+    # Inside a step: the new set-ups, init and the steps refused; the runtime calls taken.
+    "joints_in_contact_events": [
+        init(), bounds(), call("ground"), dynamic(0), circle(0, 500, 750, 20),
+        call("setupRevolute", pick(0, 0, OWN), GROUND, pick(0, 0), numbers(500, 710)),
+        subscribe(False, event_call("setupWeld", pick(1, 0, OWN), GROUND, pick(0, 0),
+                                    numbers(500, 700, 0, 0)),
+                  event_call("setMotor", pick(0, 0), numbers(90, 10)),
+                  event_call("setLimits", pick(0, 0), numbers(-10, 10))),
+        subscribe(False, event_call("advance", numbers(0.1)), event_call("init", pick(0)),
+                  event_call("setKinematic", pick(0, 0, 1))),
+        steps(5), on_joint("readJoint", 0), steps(2),
     ],
 }
 

@@ -3,12 +3,14 @@
 // against a model after every call. A broken check aborts, so the fuzzer keeps the input.
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include <box2d/box2d.h>
 
 #include "ballpit/physics/physics_circle.h"
+#include "ballpit/physics/physics_contact.h"
 #include "ballpit/physics/physics_drag.h"
 #include "ballpit/physics/physics_edge.h"
 #include "ballpit/physics/physics_joint.h"
@@ -54,6 +57,9 @@ constexpr std::size_t MAX_EVENT_CALLS = 256;
 // is a call from an event raised by a call from an event.
 constexpr std::size_t MAX_DEPTH = 2;
 
+// The caps an input may give PhysicsWorld::advance: refused ones, small ones and no cap.
+constexpr int STEP_CAPS[] = {INT_MIN, -1, 0, 1, 2, 3, 5, 8, 32, INT_MAX};
+
 const platform::FrameSetup FRAME{1024, 768, 1024, 768};
 
 struct Counts {
@@ -62,6 +68,7 @@ struct Counts {
   std::size_t eventCalls = 0;
   std::size_t steps = 0;
   std::size_t bodiesMade = 0;
+  std::size_t jointsMade = 0;
 };
 
 // Only inputs that passed every check.
@@ -110,6 +117,17 @@ PhysicsShape witnessOf(const PhysicsShape& shape) {
 
 bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+bool finite(Vec2f v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+const char* nameOf(b2BodyType type) {
+  switch (type) {
+    case b2_staticBody: return "static";
+    case b2_kinematicBody: return "kinematic";
+    case b2_dynamicBody: return "dynamic";
+  }
+  return "?";
+}
+
 bool finite(const b2Body& body) {
   return finite(body.GetPosition()) && std::isfinite(body.GetAngle()) &&
          finite(body.GetLinearVelocity()) && std::isfinite(body.GetAngularVelocity());
@@ -121,6 +139,22 @@ bool finite(const b2Body& body) {
 struct HeldShape {
   std::unique_ptr<PhysicsShape> shape;
   std::size_t lineage;
+  // What setKinematic last set on this object (copies and assignments carry it over).
+  bool kinematic = false;
+};
+
+// What the model says of one lineage: whether its objects share a body link (a set-up made
+// one), the kind its material chose, and the kind its body should have now.
+struct Lineage {
+  bool linked = false;
+  b2BodyType material = b2_staticBody;
+  b2BodyType kind = b2_staticBody;
+};
+
+// A copy of a joint a set-up made, and its world: whether the joint is still in the world.
+struct JointWitness {
+  PhysicsJoint joint;
+  const b2World* world;
 };
 
 using ShapeSlot = std::vector<HeldShape>;
@@ -183,11 +217,17 @@ class PhysicsSession {
   static const std::size_t EVENT_OP_COUNT;
 
   void call(std::span<const Op> ops, PhysicsFuzzInput& in);
-  void runScript(std::span<const std::uint8_t> script, std::string_view event,
-                 const PhysicsContactArgs& contact);
+  void runScript(std::span<const std::uint8_t> script, std::span<const Op> ops,
+                 std::string_view event, Touching touching, bool insideWorldEvent);
   void checkOrAbort() const;
   std::string problems() const;
+  std::string jointProblems() const;
   std::string placeOf(const HeldShape& held) const;
+  // Whether a destruction may be waiting: some call in progress came from a world's contact
+  // event, raised inside a step or a body's destruction.
+  bool mayDefer() const;
+  // Notes a reading that a finite world cannot give.
+  void misread(const std::string& what);
 
   ShapeAt shapeIn(std::size_t slot, PhysicsFuzzInput& in);
   ShapeAt pickShape(PhysicsFuzzInput& in) { return shapeIn(in.pick("slot", SHAPE_SLOTS), in); }
@@ -199,8 +239,12 @@ class PhysicsSession {
   PhysicsShape& askGround(PhysicsWorld& world);
   WorldModel& modelOf(const b2World* world);
   int allBodies() const;
+  std::size_t newLineage(Lineage lineage = {});
   template <class Setup>
-  void countSetup(HeldShape& held, Setup&& setup);
+  void countSetup(Kind kind, HeldShape& held, Setup&& setup);
+  template <class Setup>
+  void countJointSetup(PhysicsJoint& joint, Setup&& setup);
+  void changeKind(PhysicsShape& shape, bool kinematic);
   template <class Act>
   void countDestroy(const PhysicsShape& shape, Act&& act);
   template <class Draw>
@@ -215,6 +259,17 @@ class PhysicsSession {
   void wakeupShapes(PhysicsFuzzInput& in);
   void ground(PhysicsFuzzInput& in);
   void subscribe(PhysicsFuzzInput& in);
+  void advance(PhysicsFuzzInput& in);
+  void setMaxStepsPerAdvance(PhysicsFuzzInput& in);
+  void setInterpolate(PhysicsFuzzInput& in);
+  void drawAll(PhysicsFuzzInput& in);
+  void shapesAt(PhysicsFuzzInput& in);
+  void shapesIn(PhysicsFuzzInput& in);
+  void rayCast(PhysicsFuzzInput& in);
+  void rayCastAll(PhysicsFuzzInput& in);
+  void destroyFound(PhysicsFuzzInput& in);
+  void checkFound(std::string_view query, const std::vector<PhysicsShape>& found);
+  void checkHits(std::string_view query, std::span<const PhysicsRayHit> hits);
   // The shapes
   void setupCircle(PhysicsFuzzInput& in);
   void setupRect(PhysicsFuzzInput& in);
@@ -242,9 +297,35 @@ class PhysicsSession {
   void destroyGround(PhysicsFuzzInput& in);
   void drawShape(PhysicsFuzzInput& in);
   void destroyTouching(PhysicsFuzzInput& in);
+  void kinematicTouching(PhysicsFuzzInput& in);
+  void setRestitutionThreshold(PhysicsFuzzInput& in);
+  void setSensor(PhysicsFuzzInput& in);
+  void setCategories(PhysicsFuzzInput& in);
+  void setCollidesWith(PhysicsFuzzInput& in);
+  void setGroup(PhysicsFuzzInput& in);
+  void setKinematic(PhysicsFuzzInput& in);
+  void setLinearDamping(PhysicsFuzzInput& in);
+  void setAngularDamping(PhysicsFuzzInput& in);
+  void setBullet(PhysicsFuzzInput& in);
+  void setAngularVelocity(PhysicsFuzzInput& in);
+  void readShape(PhysicsFuzzInput& in);
+  void compareShapes(PhysicsFuzzInput& in);
+  void subscribeShape(PhysicsFuzzInput& in);
   // PhysicsJoint
   void setupDistance(PhysicsFuzzInput& in);
   void setupRevolute(PhysicsFuzzInput& in);
+  void setupPrismatic(PhysicsFuzzInput& in);
+  void setupWheel(PhysicsFuzzInput& in);
+  void setupWeld(PhysicsFuzzInput& in);
+  void setupRope(PhysicsFuzzInput& in);
+  void setupPulley(PhysicsFuzzInput& in);
+  void setLimits(PhysicsFuzzInput& in);
+  void enableLimits(PhysicsFuzzInput& in);
+  void setMotor(PhysicsFuzzInput& in);
+  void enableMotor(PhysicsFuzzInput& in);
+  void setMotorSpeed(PhysicsFuzzInput& in);
+  void setSpring(PhysicsFuzzInput& in);
+  void readJoint(PhysicsFuzzInput& in);
   void setLength(PhysicsFuzzInput& in);
   void getLength(PhysicsFuzzInput& in);
   void getAnchors(PhysicsFuzzInput& in);
@@ -277,14 +358,27 @@ class PhysicsSession {
   WorldModel model_;
   WorldModel otherModel_;
   WorldModel bareModel_;
-  std::size_t nextLineage_ = 0;
+  std::vector<Lineage> lineages_;
+  std::vector<JointWitness> jointWitnesses_;
   std::size_t subscribers_ = 0;
+  std::size_t shapeSubscribers_ = 0;
+  // Readings that a finite world cannot give, found since the last check.
+  std::string misreadings_;
+  // At least the seconds the input's world has left unstepped: what bounds the steps of the
+  // next advance.
+  double unsteppedAtMostS_ = 0;
+  // Advances in progress: a cap raised inside one would let it run on unbounded.
+  int advancing_ = 0;
+  // Whether the input's world may draw its shapes between steps: it does from an advance with
+  // `interpolate` set until a step or an advance without it, or an init.
+  bool mayInterpolate_ = false;
 
   // The calls in progress, outermost first: what each read, and the event that made it.
   std::size_t depth_ = 0;
   std::array<CallRecord, MAX_DEPTH + 1> inProgress_;
   std::array<std::string_view, MAX_DEPTH + 1> raisedBy_;
   std::array<Touching, MAX_DEPTH + 1> touching_;
+  std::array<bool, MAX_DEPTH + 1> insideWorldEvent_{};
 };
 
 const PhysicsSession::Op PhysicsSession::OPS[] = {
@@ -296,6 +390,15 @@ const PhysicsSession::Op PhysicsSession::OPS[] = {
     {"PhysicsWorld::wakeupShapes", &PhysicsSession::wakeupShapes},
     {"PhysicsWorld::ground", &PhysicsSession::ground},
     {"subscribing to a contact event", &PhysicsSession::subscribe},
+    {"PhysicsWorld::advance", &PhysicsSession::advance},
+    {"setting PhysicsWorld::maxStepsPerAdvance", &PhysicsSession::setMaxStepsPerAdvance},
+    {"setting PhysicsWorld::interpolate", &PhysicsSession::setInterpolate},
+    {"drawing every shape and joint", &PhysicsSession::drawAll},
+    {"PhysicsWorld::shapesAt", &PhysicsSession::shapesAt},
+    {"PhysicsWorld::shapesIn", &PhysicsSession::shapesIn},
+    {"PhysicsWorld::rayCast", &PhysicsSession::rayCast},
+    {"PhysicsWorld::rayCastAll", &PhysicsSession::rayCastAll},
+    {"PhysicsShape::destroy of a shape shapesIn found", &PhysicsSession::destroyFound},
     {"PhysicsCircle::setup", &PhysicsSession::setupCircle},
     {"PhysicsRect::setup", &PhysicsSession::setupRect},
     {"PhysicsPolygon::setup", &PhysicsSession::setupPolygon},
@@ -321,8 +424,36 @@ const PhysicsSession::Op PhysicsSession::OPS[] = {
     {"PhysicsShape::destroy", &PhysicsSession::destroyShape},
     {"PhysicsShape::destroy of a world's ground", &PhysicsSession::destroyGround},
     {"PhysicsShape::draw", &PhysicsSession::drawShape},
+    {"PhysicsShape::setRestitutionThreshold", &PhysicsSession::setRestitutionThreshold},
+    {"PhysicsShape::setSensor", &PhysicsSession::setSensor},
+    {"PhysicsShape::setCategories", &PhysicsSession::setCategories},
+    {"PhysicsShape::setCollidesWith", &PhysicsSession::setCollidesWith},
+    {"PhysicsShape::setGroup", &PhysicsSession::setGroup},
+    {"PhysicsShape::setKinematic", &PhysicsSession::setKinematic},
+    {"PhysicsShape::setLinearDamping", &PhysicsSession::setLinearDamping},
+    {"PhysicsShape::setAngularDamping", &PhysicsSession::setAngularDamping},
+    {"PhysicsShape::setBullet", &PhysicsSession::setBullet},
+    {"PhysicsShape::setAngularVelocity", &PhysicsSession::setAngularVelocity},
+    {"PhysicsShape's readers", &PhysicsSession::readShape},
+    {"PhysicsShape's operator==", &PhysicsSession::compareShapes},
+    {"subscribing to a shape's events", &PhysicsSession::subscribeShape},
+    // From a shape's event these act on the shape it touched; elsewhere they find nothing.
+    {"PhysicsShape::destroy of a touching shape", &PhysicsSession::destroyTouching},
+    {"PhysicsShape::setKinematic of a touching shape", &PhysicsSession::kinematicTouching},
     {"PhysicsJoint::setupDistance", &PhysicsSession::setupDistance},
     {"PhysicsJoint::setupRevolute", &PhysicsSession::setupRevolute},
+    {"PhysicsJoint::setupPrismatic", &PhysicsSession::setupPrismatic},
+    {"PhysicsJoint::setupWheel", &PhysicsSession::setupWheel},
+    {"PhysicsJoint::setupWeld", &PhysicsSession::setupWeld},
+    {"PhysicsJoint::setupRope", &PhysicsSession::setupRope},
+    {"PhysicsJoint::setupPulley", &PhysicsSession::setupPulley},
+    {"PhysicsJoint::setLimits", &PhysicsSession::setLimits},
+    {"PhysicsJoint::enableLimits", &PhysicsSession::enableLimits},
+    {"PhysicsJoint::setMotor", &PhysicsSession::setMotor},
+    {"PhysicsJoint::enableMotor", &PhysicsSession::enableMotor},
+    {"PhysicsJoint::setMotorSpeed", &PhysicsSession::setMotorSpeed},
+    {"PhysicsJoint::setSpring", &PhysicsSession::setSpring},
+    {"PhysicsJoint's readers", &PhysicsSession::readJoint},
     {"PhysicsJoint::setLength", &PhysicsSession::setLength},
     {"PhysicsJoint::getLength", &PhysicsSession::getLength},
     {"PhysicsJoint::getAnchorA and getAnchorB", &PhysicsSession::getAnchors},
@@ -354,6 +485,39 @@ const PhysicsSession::Op PhysicsSession::EVENT_OPS[] = {
     {"PhysicsDrag::grab", &PhysicsSession::grab},
     {"PhysicsDrag::moveTo", &PhysicsSession::moveTo},
     {"PhysicsDrag::release", &PhysicsSession::release},
+    // Refused inside a step and inside a body's destruction.
+    {"PhysicsWorld::init", &PhysicsSession::init},
+    {"PhysicsWorld::update", &PhysicsSession::update},
+    {"PhysicsWorld::advance", &PhysicsSession::advance},
+    {"PhysicsJoint::setupPrismatic", &PhysicsSession::setupPrismatic},
+    {"PhysicsJoint::setupWheel", &PhysicsSession::setupWheel},
+    {"PhysicsJoint::setupWeld", &PhysicsSession::setupWeld},
+    {"PhysicsJoint::setupRope", &PhysicsSession::setupRope},
+    {"PhysicsJoint::setupPulley", &PhysicsSession::setupPulley},
+    // Allowed there.
+    {"PhysicsShape::setKinematic", &PhysicsSession::setKinematic},
+    {"PhysicsShape::setKinematic of a touching shape", &PhysicsSession::kinematicTouching},
+    {"PhysicsShape::setSensor", &PhysicsSession::setSensor},
+    {"PhysicsShape::setCollidesWith", &PhysicsSession::setCollidesWith},
+    {"PhysicsShape::setGroup", &PhysicsSession::setGroup},
+    {"PhysicsShape::setRestitutionThreshold", &PhysicsSession::setRestitutionThreshold},
+    {"PhysicsShape::setLinearDamping", &PhysicsSession::setLinearDamping},
+    {"PhysicsShape::setBullet", &PhysicsSession::setBullet},
+    {"PhysicsShape::setAngularVelocity", &PhysicsSession::setAngularVelocity},
+    {"PhysicsShape's readers", &PhysicsSession::readShape},
+    {"PhysicsJoint::setLimits", &PhysicsSession::setLimits},
+    {"PhysicsJoint::enableLimits", &PhysicsSession::enableLimits},
+    {"PhysicsJoint::setMotor", &PhysicsSession::setMotor},
+    {"PhysicsJoint::enableMotor", &PhysicsSession::enableMotor},
+    {"PhysicsJoint::setMotorSpeed", &PhysicsSession::setMotorSpeed},
+    {"PhysicsJoint::setSpring", &PhysicsSession::setSpring},
+    {"PhysicsJoint::setLength", &PhysicsSession::setLength},
+    {"PhysicsJoint's readers", &PhysicsSession::readJoint},
+    {"PhysicsWorld::shapesAt", &PhysicsSession::shapesAt},
+    {"PhysicsWorld::shapesIn", &PhysicsSession::shapesIn},
+    {"PhysicsWorld::rayCast", &PhysicsSession::rayCast},
+    {"PhysicsWorld::rayCastAll", &PhysicsSession::rayCastAll},
+    {"PhysicsShape::destroy of a shape shapesIn found", &PhysicsSession::destroyFound},
 };
 const std::size_t PhysicsSession::EVENT_OP_COUNT = std::size(EVENT_OPS);
 
@@ -392,18 +556,27 @@ void PhysicsSession::call(std::span<const Op> ops, PhysicsFuzzInput& in) {
   checkOrAbort();
 }
 
-void PhysicsSession::runScript(std::span<const std::uint8_t> script, std::string_view event,
-                               const PhysicsContactArgs& contact) {
+// A world's contact events run `ops` of EVENT_OPS, inside the step or the destruction that
+// raised them; a shape's events run any call, after the step.
+void PhysicsSession::runScript(std::span<const std::uint8_t> script, std::span<const Op> ops,
+                               std::string_view event, Touching touching, bool insideWorldEvent) {
   if (depth_ == MAX_DEPTH) return;
   ++depth_;
   raisedBy_[depth_] = event;
-  touching_[depth_] = {contact.fixtureA->GetBody(), contact.fixtureB->GetBody()};
+  touching_[depth_] = touching;
+  insideWorldEvent_[depth_] = insideWorldEvent;
   PhysicsFuzzInput in(script);
-  while (!in.atEnd() && counts.eventCalls < MAX_EVENT_CALLS) {
-    call({EVENT_OPS, EVENT_OP_COUNT}, in);
-  }
+  while (!in.atEnd() && counts.eventCalls < MAX_EVENT_CALLS) call(ops, in);
   --depth_;
 }
+
+bool PhysicsSession::mayDefer() const {
+  return std::any_of(insideWorldEvent_.begin() + 1,
+                     insideWorldEvent_.begin() + static_cast<std::ptrdiff_t>(depth_) + 1,
+                     [](bool inside) { return inside; });
+}
+
+void PhysicsSession::misread(const std::string& what) { misreadings_ += what + "\n"; }
 
 void PhysicsSession::checkOrAbort() const {
   const std::string found = problems();
@@ -419,10 +592,53 @@ void PhysicsSession::checkOrAbort() const {
   std::abort();
 }
 
-// One line per broken rule: each world holds the bodies the model counts, every body's
-// motion is finite, and the copies of a shape agree on whether it has a body. Inside an event
-// a destroy may wait for the step (or the destruction that raised it) to end, so the counts
-// are compared only between the input's own calls.
+// Every joint in each world is one a set-up made and the layer holds as alive, or the drag's;
+// and every one the layer holds as alive is there.
+std::string PhysicsSession::jointProblems() const {
+  std::string found;
+  const struct {
+    std::string_view name;
+    const b2World* world;
+  } worlds[] = {{"the world", world_.world.get()},
+                {"the other PhysicsWorld", otherWorld_.world.get()},
+                {"the bare b2World", &bareWorld_}};
+  for (const auto& [name, world] : worlds) {
+    if (world == nullptr) continue;
+    std::vector<const b2Joint*> alive;
+    for (const JointWitness& witness : jointWitnesses_) {
+      if (witness.world == world && witness.joint.isJoint()) {
+        alive.push_back(witness.joint.getJoint());
+      }
+    }
+    const b2Body* dragged = drag_.getBody();
+    const int drags = dragged != nullptr && dragged->GetWorld() == world ? 1 : 0;
+    int mouseJoints = 0;
+    int unknown = 0;
+    for (const b2Joint* joint = world->GetJointList(); joint != nullptr; joint = joint->GetNext()) {
+      if (std::find(alive.begin(), alive.end(), joint) != alive.end()) continue;
+      if (joint->GetType() == e_mouseJoint) {
+        ++mouseJoints;
+      } else {
+        ++unknown;
+      }
+    }
+    if (unknown > 0 || mouseJoints != drags ||
+        world->GetJointCount() != static_cast<int>(alive.size()) + drags) {
+      found.append(name).append(" holds " + std::to_string(world->GetJointCount()) + " joints, " +
+                                std::to_string(unknown) + " of them unknown, and " +
+                                std::to_string(mouseJoints) + " drags; the model " +
+                                std::to_string(alive.size()) + " joints and " +
+                                std::to_string(drags) + " drags\n");
+    }
+  }
+  return found;
+}
+
+// One line per broken rule: each world holds the bodies and the joints the model counts,
+// every body's motion is finite, the copies of a shape agree on whether it has a body and its
+// body has the kind the model expects, and the readers read nothing a finite world cannot give.
+// Inside a world's event a destroy may wait for the step (or the destruction that raised it) to
+// end, so the counts are compared only outside those.
 std::string PhysicsSession::problems() const {
   std::string found;
   const struct {
@@ -434,7 +650,7 @@ std::string PhysicsSession::problems() const {
                 {"the bare b2World", &bareWorld_, bareModel_}};
   for (const auto& [name, world, model] : worlds) {
     const int inWorld = world == nullptr ? 0 : world->GetBodyCount();
-    if (depth_ == 0 && inWorld != model.bodies) {
+    if (!mayDefer() && inWorld != model.bodies) {
       found.append(name).append(" holds " + std::to_string(inWorld) + " bodies, the model " +
                                 std::to_string(model.bodies) + "\n");
     }
@@ -451,10 +667,30 @@ std::string PhysicsSession::problems() const {
       found.append(name).append(line);
     }
   }
-  // Each object against the first one found of its lineage.
+  if (!mayDefer()) found += jointProblems();
+  found += misreadings_;
+  const float fraction = world_.getStepFraction();
+  if (!(fraction >= 0 && fraction <= 1)) {
+    found += "the step fraction is " + std::to_string(fraction) + "\n";
+  }
+  // The grounds never move.
+  for (const PhysicsShape* ground : {&ground_, &otherGround_}) {
+    const b2Body* body = ground->getBody();
+    if (body != nullptr && body->GetType() != b2_staticBody) {
+      found += std::string("a world's ground is ") + nameOf(body->GetType()) + "\n";
+    }
+  }
+  // Each object against the first one found of its lineage, and its body against the kind
+  // the model expects.
   std::vector<const HeldShape*> firsts;
   for (const ShapeSlot& slot : shapes_) {
     for (const HeldShape& held : slot) {
+      const b2Body* body = held.shape->getBody();
+      const b2BodyType expected = lineages_[held.lineage].kind;
+      if (body != nullptr && body->GetType() != expected) {
+        found += placeOf(held) + " has a " + nameOf(body->GetType()) + " body, the model " +
+                 nameOf(expected) + "\n";
+      }
       const auto first = std::find_if(firsts.begin(), firsts.end(), [&](const HeldShape* f) {
         return f->lineage == held.lineage;
       });
@@ -484,7 +720,7 @@ std::string PhysicsSession::placeOf(const HeldShape& held) const {
 PhysicsSession::ShapeAt PhysicsSession::shapeIn(std::size_t slot, PhysicsFuzzInput& in) {
   ShapeSlot& held = shapes_[slot];
   // An empty slot gets a fresh shape, a copy of nothing else.
-  if (held.empty()) held.push_back({newShape(kindOf(slot), nullptr), nextLineage_++});
+  if (held.empty()) held.push_back({newShape(kindOf(slot), nullptr), newLineage()});
   const std::size_t copy = in.pick("copy", held.size());
   return {slot, copy, held[copy]};
 }
@@ -558,19 +794,70 @@ int PhysicsSession::allBodies() const {
   return model_.bodies + otherModel_.bodies + bareModel_.bodies;
 }
 
+std::size_t PhysicsSession::newLineage(Lineage lineage) {
+  lineages_.push_back(lineage);
+  return lineages_.size() - 1;
+}
+
 // A set-up made a body when the shape has one after it that it did not have before; the
-// shape's earlier copies keep the earlier body.
+// shape's earlier copies keep the earlier body. The body is static when its material is (an
+// edge, or a density of 0), kinematic when the object was set so, dynamic otherwise.
 template <class Setup>
-void PhysicsSession::countSetup(HeldShape& held, Setup&& setup) {
+void PhysicsSession::countSetup(Kind kind, HeldShape& held, Setup&& setup) {
   if (allBodies() >= MAX_BODIES) return;
   const PhysicsShape& shape = *held.shape;
   const b2Body* before = shape.isBody() ? shape.body : nullptr;
+  const b2BodyType material =
+      kind == Kind::Edge || shape.density == 0 ? b2_staticBody : b2_dynamicBody;
   setup();
   if (shape.isBody() && shape.body != before) {
-    held.lineage = nextLineage_++;
+    held.lineage = newLineage({true, material, held.kinematic ? b2_kinematicBody : material});
     ++modelOf(shape.body->GetWorld()).bodies;
     ++counts.bodiesMade;
   }
+}
+
+// A set-up made a joint when the object has a new one after it; a witness then follows it.
+template <class Setup>
+void PhysicsSession::countJointSetup(PhysicsJoint& joint, Setup&& setup) {
+  const b2Joint* before = joint.getJoint();
+  setup();
+  const b2Joint* made = joint.getJoint();
+  if (made != nullptr && made != before) {
+    jointWitnesses_.push_back({joint, joint.getJoint()->GetBodyA()->GetWorld()});
+    ++counts.jointsMade;
+  }
+}
+
+// setKinematic on `shape`, and the kind its lineage's body has from then on: the wanted one
+// already while the call runs (its contact events see it). Outside the contact events of a
+// world, where it may be refused, the call must take.
+void PhysicsSession::changeKind(PhysicsShape& shape, bool kinematic) {
+  const b2Body* body = shape.getBody();
+  const HeldShape* found = nullptr;
+  for (const ShapeSlot& slot : shapes_) {
+    for (const HeldShape& held : slot) {
+      if (found == nullptr && *held.shape == shape) found = &held;
+    }
+  }
+  const bool ground = body == ground_.getBody() || body == otherGround_.getBody();
+  if (body == nullptr || ground || found == nullptr) {
+    shape.setKinematic(kinematic);
+    return;
+  }
+  // By index: the call's contact events may make lineages.
+  const std::size_t lineage = found->lineage;
+  const std::string place = placeOf(*found);
+  const b2BodyType wanted = kinematic ? b2_kinematicBody : lineages_[lineage].material;
+  lineages_[lineage].kind = wanted;
+  shape.setKinematic(kinematic);
+  const b2Body* after = shape.getBody();
+  if (after == nullptr || after->GetType() == wanted) return;
+  if (!mayDefer()) {
+    misread(place + " is still " + nameOf(after->GetType()) + " after setKinematic(" +
+            (kinematic ? "true" : "false") + ")");
+  }
+  lineages_[lineage].kind = after->GetType();
 }
 
 // `shape` watches the body: it went when the shape had one before and has none after.
@@ -587,20 +874,32 @@ void PhysicsSession::drawFrame(Draw&& draw) {
   canvas_.beginFrame(FRAME);
   draw();
   canvas_.endFrame();
+  for (const auto& frame : recording_.frames()) {
+    for (const platform::Vertex& v : platform::RecordingBackend::allVertices(frame)) {
+      if (std::isfinite(v.x) && std::isfinite(v.y)) continue;
+      misread("a vertex drawn at (" + std::to_string(v.x) + ", " + std::to_string(v.y) + ")");
+      return;
+    }
+  }
 }
 
 // Either keeps the shapes, whose bodies go with the old world, or lets them go first without
 // destroying anything, as a user must who is not told that their bodies have gone. Joints and
 // the drag always stay: PhysicsWorld tells them that theirs have gone.
 void PhysicsSession::init(PhysicsFuzzInput& in) {
-  if (!in.flag("keep the shapes")) {
+  // Inside a world's event init is refused, and the calls in progress may hold the shapes.
+  if (!in.flag("keep the shapes") && !mayDefer()) {
     for (ShapeSlot& slot : shapes_) {
       for (const HeldShape& held : slot) held.shape->alive = false;
       slot.clear();
     }
   }
   world_.init();
-  model_ = {};
+  if (!mayDefer()) {
+    model_ = {};
+    unsteppedAtMostS_ = 0;
+    mayInterpolate_ = false;
+  }
 }
 
 void PhysicsSession::setGravity(PhysicsFuzzInput& in) {
@@ -613,9 +912,12 @@ void PhysicsSession::setFps(PhysicsFuzzInput& in) { world_.setFps(in.number()); 
 void PhysicsSession::createBounds(PhysicsFuzzInput& in) {
   const Vec2f corner = in.point();
   const Vec2f size = in.point();
-  const b2Body* before = world_.groundBody;
+  // By the count: the walls of an earlier call may have gone through a shape found over them,
+  // and new walls may take their address.
+  b2World* world = world_.getWorld();
+  const int before = world == nullptr ? 0 : world->GetBodyCount();
   world_.createBounds(corner.x, corner.y, size.x, size.y);
-  if (world_.groundBody != nullptr && world_.groundBody != before) ++model_.bodies;
+  if (world != nullptr && world->GetBodyCount() == before + 1) ++model_.bodies;
 }
 
 void PhysicsSession::update(PhysicsFuzzInput& in) {
@@ -623,6 +925,9 @@ void PhysicsSession::update(PhysicsFuzzInput& in) {
   for (std::size_t i = 0; i < steps && counts.steps < MAX_STEPS; ++i) {
     world_.update();
     ++counts.steps;
+    if (!world_.interpolate && world_.getWorld() != nullptr && !mayDefer()) {
+      mayInterpolate_ = false;
+    }
     checkOrAbort();
   }
 }
@@ -640,7 +945,136 @@ void PhysicsSession::subscribe(PhysicsFuzzInput& in) {
   const std::string_view event = toEnd ? "contact end" : "contact start";
   auto& raised = toEnd ? world_.contactEndEvents : world_.contactStartEvents;
   raised.subscribe([this, script, event](const void*, PhysicsContactArgs& contact) {
-    runScript(script, event, contact);
+    runScript(script, {EVENT_OPS, EVENT_OP_COUNT}, event,
+              {contact.fixtureA->GetBody(), contact.fixtureB->GetBody()}, true);
+  });
+}
+
+// What a query finds is in the input's world, each body once.
+void PhysicsSession::checkFound(std::string_view query, const std::vector<PhysicsShape>& found) {
+  std::vector<const b2Body*> bodies;
+  for (const PhysicsShape& shape : found) {
+    const b2Body* body = shape.getBody();
+    if (body == nullptr || body->GetWorld() != world_.getWorld()) {
+      misread(std::string(query) + " found a shape without a body in the world");
+      return;
+    }
+    if (std::find(bodies.begin(), bodies.end(), body) != bodies.end()) {
+      misread(std::string(query) + " found one body twice");
+      return;
+    }
+    bodies.push_back(body);
+  }
+}
+
+// And a ray's hits are on a solid fixture, at finite points with unit normals, nearest first.
+void PhysicsSession::checkHits(std::string_view query, std::span<const PhysicsRayHit> hits) {
+  std::vector<PhysicsShape> shapes;
+  float nearest = 0;
+  for (const PhysicsRayHit& hit : hits) {
+    shapes.push_back(hit.shape);
+    const float length = std::hypot(hit.normal.x, hit.normal.y);
+    if (!finite(hit.point) || !(std::abs(length - 1) < 1e-3f) || !(hit.fraction >= nearest) ||
+        !(hit.fraction <= 1)) {
+      misread(std::string(query) + " hit at a fraction of " + std::to_string(hit.fraction) +
+              ", a normal of length " + std::to_string(length) + " or a point not finite");
+      return;
+    }
+    nearest = hit.fraction;
+    const b2Body* body = hit.shape.getBody();
+    bool solid = false;
+    for (const b2Fixture* f = body == nullptr ? nullptr : body->GetFixtureList(); f != nullptr;
+         f = f->GetNext()) {
+      solid = solid || !f->IsSensor();
+    }
+    if (body != nullptr && !solid) misread(std::string(query) + " hit a sensor");
+  }
+  checkFound(query, shapes);
+}
+
+void PhysicsSession::shapesAt(PhysicsFuzzInput& in) {
+  checkFound("shapesAt", world_.shapesAt(in.point()));
+}
+
+void PhysicsSession::shapesIn(PhysicsFuzzInput& in) {
+  const Vec2f corner = in.point();
+  checkFound("shapesIn", world_.shapesIn(corner, in.point()));
+}
+
+void PhysicsSession::rayCast(PhysicsFuzzInput& in) {
+  const Vec2f from = in.point();
+  const std::optional<PhysicsRayHit> hit = world_.rayCast(from, in.point());
+  if (hit.has_value()) checkHits("rayCast", {&*hit, 1});
+}
+
+void PhysicsSession::rayCastAll(PhysicsFuzzInput& in) {
+  const Vec2f from = in.point();
+  checkHits("rayCastAll", world_.rayCastAll(from, in.point()));
+}
+
+// Destroys one of the shapes found in a rectangle: a held shape's body, or one that no slot
+// holds (the walls, a body whose objects have all gone).
+void PhysicsSession::destroyFound(PhysicsFuzzInput& in) {
+  const Vec2f corner = in.point();
+  const Vec2f opposite = in.point();
+  const std::size_t which = in.pick("which of those found", 256);
+  std::vector<PhysicsShape> found = world_.shapesIn(corner, opposite);
+  if (found.empty()) return;
+  PhysicsShape& shape = found[which % found.size()];
+  countDestroy(shape, [&] { shape.destroy(); });
+}
+
+// Takes as many steps as the input's budget allows: the steps an advance may take are bounded
+// by its cap and by the time it has to step.
+void PhysicsSession::advance(PhysicsFuzzInput& in) {
+  const double elapsed = in.number();
+  const int cap = world_.maxStepsPerAdvance;
+  const bool valid = std::isfinite(elapsed) && elapsed >= 0 && cap >= 1 && world_.fps > 0;
+  if (valid) {
+    const double byTime = std::floor((unsteppedAtMostS_ + elapsed) * world_.fps * (1 + 1e-6)) + 1;
+    const double budget = static_cast<double>(MAX_STEPS) - static_cast<double>(counts.steps);
+    if (!(std::min(byTime, static_cast<double>(cap)) <= budget)) return;
+    unsteppedAtMostS_ += elapsed;
+  }
+  if (world_.interpolate) mayInterpolate_ = true;
+  const double stepBefore = 1.0 / world_.fps;
+  ++advancing_;
+  const int steps = world_.advance(elapsed);
+  --advancing_;
+  // Taken for sure when neither refused for its values nor made inside a world's event: it
+  // leaves less than a step unstepped, and reads `interpolate` at its end.
+  const bool taken = valid && world_.getWorld() != nullptr && !mayDefer();
+  if (world_.interpolate) {
+    mayInterpolate_ = true;
+  } else if (taken) {
+    mayInterpolate_ = false;
+  }
+  if (steps > 0) counts.steps += static_cast<std::size_t>(steps);
+  if (taken) unsteppedAtMostS_ = std::max(stepBefore, 1.0 / world_.fps);
+  const int most = std::max({cap, world_.maxStepsPerAdvance, 0});
+  if (steps < 0 || steps > most) {
+    misread("advance took " + std::to_string(steps) + " steps, at most " + std::to_string(most));
+  }
+}
+
+void PhysicsSession::setMaxStepsPerAdvance(PhysicsFuzzInput& in) {
+  const int cap = STEP_CAPS[in.pick("cap", std::size(STEP_CAPS))];
+  if (advancing_ == 0) world_.maxStepsPerAdvance = cap;
+}
+
+void PhysicsSession::setInterpolate(PhysicsFuzzInput& in) {
+  world_.interpolate = in.flag("interpolate");
+}
+
+// One frame of every shape and joint held, as a toy draws its world.
+void PhysicsSession::drawAll(PhysicsFuzzInput&) {
+  drawFrame([&] {
+    for (const ShapeSlot& slot : shapes_) {
+      for (const HeldShape& held : slot) held.shape->draw();
+    }
+    for (const JointSlot& slot : joints_) {
+      for (const auto& joint : slot) joint->draw();
+    }
   });
 }
 
@@ -650,7 +1084,7 @@ void PhysicsSession::setupCircle(PhysicsFuzzInput& in) {
   b2World* world = pickWorld(in);
   const Vec2f centre = in.point();
   const float radius = in.number();
-  countSetup(at.held, [&] { circle.setup(world, centre.x, centre.y, radius); });
+  countSetup(Kind::Circle, at.held, [&] { circle.setup(world, centre.x, centre.y, radius); });
 }
 
 void PhysicsSession::setupRect(PhysicsFuzzInput& in) {
@@ -659,7 +1093,7 @@ void PhysicsSession::setupRect(PhysicsFuzzInput& in) {
   PhysicsWorld& world = pickPhysicsWorld(in);
   const Vec2f centre = in.point();
   const Vec2f size = in.point();
-  countSetup(at.held, [&] { rect.setup(world, centre.x, centre.y, size.x, size.y); });
+  countSetup(Kind::Rect, at.held, [&] { rect.setup(world, centre.x, centre.y, size.x, size.y); });
 }
 
 void PhysicsSession::setupPolygon(PhysicsFuzzInput& in) {
@@ -667,7 +1101,7 @@ void PhysicsSession::setupPolygon(PhysicsFuzzInput& in) {
   auto& polygon = static_cast<PhysicsPolygon&>(at.shape());
   PhysicsWorld& world = pickPhysicsWorld(in);
   const auto corners = in.points(in.pick("corners", MAX_POINTS + 1));
-  countSetup(at.held, [&] { polygon.setup(world, corners); });
+  countSetup(Kind::Polygon, at.held, [&] { polygon.setup(world, corners); });
 }
 
 void PhysicsSession::setupEdge(PhysicsFuzzInput& in) {
@@ -676,14 +1110,14 @@ void PhysicsSession::setupEdge(PhysicsFuzzInput& in) {
   PhysicsWorld& world = pickPhysicsWorld(in);
   const bool loop = in.flag("loop");
   const auto points = in.points(in.pick("points", MAX_POINTS + 1));
-  countSetup(at.held, [&] { edge.setup(world, points, loop); });
+  countSetup(Kind::Edge, at.held, [&] { edge.setup(world, points, loop); });
 }
 
 void PhysicsSession::copyShape(PhysicsFuzzInput& in) {
   const ShapeAt at = pickShape(in);
   ShapeSlot& slot = shapes_[at.slot];
   if (slot.size() == MAX_COPIES) return;
-  slot.push_back({newShape(kindOf(at.slot), &at.shape()), at.held.lineage});
+  slot.push_back({newShape(kindOf(at.slot), &at.shape()), at.held.lineage, at.held.kinematic});
 }
 
 // Assigns an object of a slot of the same kind (the same object, too) to the one picked.
@@ -696,6 +1130,7 @@ void PhysicsSession::assignShape(PhysicsFuzzInput& in) {
   const PhysicsShape witness = witnessOf(to.shape());
   countDestroy(witness, [&] { assignOfKind(kindOf(to.slot), to.shape(), *original.shape); });
   to.held.lineage = original.lineage;
+  to.held.kinematic = original.kinematic;
 }
 
 void PhysicsSession::dropShape(PhysicsFuzzInput& in) {
@@ -825,6 +1260,140 @@ void PhysicsSession::destroyTouching(PhysicsFuzzInput& in) {
   }
 }
 
+// From an event: sets the kind of the first copy found of one of the two touching bodies.
+void PhysicsSession::kinematicTouching(PhysicsFuzzInput& in) {
+  const Touching& touching = touching_[depth_];
+  const b2Body* body = in.flag("the second body") ? touching.b : touching.a;
+  const bool kinematic = in.flag("kinematic");
+  for (ShapeSlot& slot : shapes_) {
+    for (HeldShape& held : slot) {
+      PhysicsShape& shape = *held.shape;
+      if (body == nullptr || shape.getBody() != body) continue;
+      held.kinematic = kinematic;
+      changeKind(shape, kinematic);
+      return;
+    }
+  }
+}
+
+void PhysicsSession::setRestitutionThreshold(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setRestitutionThreshold(in.number());
+}
+
+void PhysicsSession::setSensor(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setSensor(in.flag("sensor"));
+}
+
+void PhysicsSession::setCategories(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setCategories(in.field("category bits"));
+}
+
+void PhysicsSession::setCollidesWith(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setCollidesWith(in.field("mask bits"));
+}
+
+void PhysicsSession::setGroup(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setGroup(static_cast<std::int16_t>(in.field("group")));
+}
+
+void PhysicsSession::setKinematic(PhysicsFuzzInput& in) {
+  const ShapeAt at = pickShape(in);
+  const bool kinematic = in.flag("kinematic");
+  at.held.kinematic = kinematic;
+  changeKind(at.shape(), kinematic);
+}
+
+void PhysicsSession::setLinearDamping(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setLinearDamping(in.number());
+}
+
+void PhysicsSession::setAngularDamping(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setAngularDamping(in.number());
+}
+
+void PhysicsSession::setBullet(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setBullet(in.flag("bullet"));
+}
+
+void PhysicsSession::setAngularVelocity(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  shape.setAngularVelocity(in.number());
+}
+
+// What a shape reads of a finite world is finite: a mass only for a dynamic body, and where
+// the world draws no shape between steps, the pose it is drawn at is its pose.
+void PhysicsSession::readShape(PhysicsFuzzInput& in) {
+  const ShapeAt at = pickShape(in);
+  const PhysicsShape& shape = at.shape();
+  const std::string place = placeOf(at.held);
+  const Vec2f velocity = shape.getVelocity();
+  const float turn = shape.getAngularVelocity();
+  const float mass = shape.getMass();
+  const Vec2f position = shape.getPosition();
+  const float rotation = shape.getRotation();
+  const Vec2f drawn = shape.getDrawPosition();
+  const float drawnRotation = shape.getDrawRotation();
+  if (!finite(velocity) || !std::isfinite(turn) || !finite(position) || !std::isfinite(rotation) ||
+      !finite(drawn) || !std::isfinite(drawnRotation)) {
+    misread(place + " reads a pose or velocity that is not finite");
+  }
+  const b2Body* body = shape.getBody();
+  const bool massive = body != nullptr && body->GetType() == b2_dynamicBody;
+  if (!(mass >= 0 && std::isfinite(mass)) || (mass > 0) != massive) {
+    misread(place + " reads a mass of " + std::to_string(mass));
+  }
+  const bool interpolating = shape.getBody() != nullptr &&
+                             shape.getBody()->GetWorld() == world_.getWorld() && mayInterpolate_;
+  if (!interpolating &&
+      (drawn.x != position.x || drawn.y != position.y || drawnRotation != rotation)) {
+    misread(place + " is drawn away from its pose while its world does not interpolate");
+  }
+}
+
+// Two objects are equal when they are copies of one shape: of one lineage, or both without a
+// body link ever.
+void PhysicsSession::compareShapes(PhysicsFuzzInput& in) {
+  const ShapeAt a = pickShape(in);
+  const ShapeAt b = pickShape(in);
+  const bool expected = a.held.lineage == b.held.lineage ||
+                        (!lineages_[a.held.lineage].linked && !lineages_[b.held.lineage].linked);
+  if ((a.shape() == b.shape()) != expected) {
+    misread(placeOf(a.held) + " and " + placeOf(b.held) + " compare " +
+            (expected ? "unequal" : "equal"));
+  }
+}
+
+// The subscriber runs the next bytes as calls, any of them, each time the shape hears the
+// event. It holds nothing of the shape: the shape's events hold the subscriber.
+void PhysicsSession::subscribeShape(PhysicsFuzzInput& in) {
+  PhysicsShape& shape = pickShape(in).shape();
+  const std::size_t which = in.pick("touch start, touch end or hit", 3);
+  const std::span<const std::uint8_t> script = in.take(1 + in.pick("bytes of calls - 1", 32));
+  if (shapeSubscribers_ == MAX_SUBSCRIBERS) return;
+  ++shapeSubscribers_;
+  PhysicsShapeEvents& events = shape.events();
+  const std::span<const Op> ops{OPS, OP_COUNT};
+  if (which == 2) {
+    events.hitEvents.subscribe([this, script, ops](const void*, PhysicsHit& hit) {
+      runScript(script, ops, "shape's hit", {nullptr, hit.other.getBody()}, false);
+    });
+    return;
+  }
+  const std::string_view event = which == 0 ? "shape's touch start" : "shape's touch end";
+  auto& raised = which == 0 ? events.touchStartEvents : events.touchEndEvents;
+  raised.subscribe([this, script, ops, event](const void*, PhysicsTouch& touch) {
+    runScript(script, ops, event, {nullptr, touch.other.getBody()}, false);
+  });
+}
+
 void PhysicsSession::setupDistance(PhysicsFuzzInput& in) {
   PhysicsJoint& joint = pickJoint(in).joint;
   PhysicsWorld& world = pickPhysicsWorld(in);
@@ -834,7 +1403,9 @@ void PhysicsSession::setupDistance(PhysicsFuzzInput& in) {
   const Vec2f anchorB = in.point();
   const float frequencyHz = in.number();
   const float dampingRatio = in.number();
-  joint.setupDistance(world, a, b, anchorA, anchorB, frequencyHz, dampingRatio);
+  countJointSetup(joint, [&] {
+    joint.setupDistance(world, a, b, anchorA, anchorB, frequencyHz, dampingRatio);
+  });
 }
 
 void PhysicsSession::setupRevolute(PhysicsFuzzInput& in) {
@@ -842,7 +1413,116 @@ void PhysicsSession::setupRevolute(PhysicsFuzzInput& in) {
   PhysicsWorld& world = pickPhysicsWorld(in);
   const PhysicsShape& a = jointEnd(in);
   const PhysicsShape& b = jointEnd(in);
-  joint.setupRevolute(world, a, b, in.point());
+  const Vec2f anchor = in.point();
+  countJointSetup(joint, [&] { joint.setupRevolute(world, a, b, anchor); });
+}
+
+void PhysicsSession::setupPrismatic(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  PhysicsWorld& world = pickPhysicsWorld(in);
+  const PhysicsShape& a = jointEnd(in);
+  const PhysicsShape& b = jointEnd(in);
+  const Vec2f anchor = in.point();
+  const Vec2f axis = in.point();
+  countJointSetup(joint, [&] { joint.setupPrismatic(world, a, b, anchor, axis); });
+}
+
+void PhysicsSession::setupWheel(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  PhysicsWorld& world = pickPhysicsWorld(in);
+  const PhysicsShape& a = jointEnd(in);
+  const PhysicsShape& b = jointEnd(in);
+  const Vec2f anchor = in.point();
+  const Vec2f axis = in.point();
+  const float frequencyHz = in.number();
+  const float dampingRatio = in.number();
+  countJointSetup(joint,
+                  [&] { joint.setupWheel(world, a, b, anchor, axis, frequencyHz, dampingRatio); });
+}
+
+void PhysicsSession::setupWeld(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  PhysicsWorld& world = pickPhysicsWorld(in);
+  const PhysicsShape& a = jointEnd(in);
+  const PhysicsShape& b = jointEnd(in);
+  const Vec2f anchor = in.point();
+  const float frequencyHz = in.number();
+  const float dampingRatio = in.number();
+  countJointSetup(joint, [&] { joint.setupWeld(world, a, b, anchor, frequencyHz, dampingRatio); });
+}
+
+void PhysicsSession::setupRope(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  PhysicsWorld& world = pickPhysicsWorld(in);
+  const PhysicsShape& a = jointEnd(in);
+  const PhysicsShape& b = jointEnd(in);
+  const Vec2f anchorA = in.point();
+  const Vec2f anchorB = in.point();
+  const float maxLength = in.number();
+  countJointSetup(joint, [&] { joint.setupRope(world, a, b, anchorA, anchorB, maxLength); });
+}
+
+void PhysicsSession::setupPulley(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  PhysicsWorld& world = pickPhysicsWorld(in);
+  const PhysicsShape& a = jointEnd(in);
+  const PhysicsShape& b = jointEnd(in);
+  const Vec2f pulleyA = in.point();
+  const Vec2f pulleyB = in.point();
+  const Vec2f anchorA = in.point();
+  const Vec2f anchorB = in.point();
+  const float ratio = in.number();
+  countJointSetup(
+      joint, [&] { joint.setupPulley(world, a, b, pulleyA, pulleyB, anchorA, anchorB, ratio); });
+}
+
+// The runtime calls go to joints of every kind, alive or gone: the wrong kinds are refused.
+void PhysicsSession::setLimits(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  const float lower = in.number();
+  joint.setLimits(lower, in.number());
+}
+
+void PhysicsSession::enableLimits(PhysicsFuzzInput& in) {
+  pickJoint(in).joint.enableLimits(in.flag("enabled"));
+}
+
+void PhysicsSession::setMotor(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  const float speed = in.number();
+  joint.setMotor(speed, in.number());
+}
+
+void PhysicsSession::enableMotor(PhysicsFuzzInput& in) {
+  pickJoint(in).joint.enableMotor(in.flag("enabled"));
+}
+
+void PhysicsSession::setMotorSpeed(PhysicsFuzzInput& in) {
+  pickJoint(in).joint.setMotorSpeed(in.number());
+}
+
+void PhysicsSession::setSpring(PhysicsFuzzInput& in) {
+  PhysicsJoint& joint = pickJoint(in).joint;
+  const float frequencyHz = in.number();
+  joint.setSpring(frequencyHz, in.number());
+}
+
+// What a joint reads of a finite world is finite.
+void PhysicsSession::readJoint(PhysicsFuzzInput& in) {
+  const JointAt at = pickJoint(in);
+  const PhysicsJoint& joint = at.joint;
+  static_cast<void>(joint.hasLimits());
+  static_cast<void>(joint.isMotorEnabled());
+  const float readings[] = {joint.getAngle(), joint.getTranslation(), joint.getSpeed(),
+                            joint.getLength()};
+  const Vec2f anchors[] = {joint.getAnchorA(), joint.getAnchorB()};
+  if (std::all_of(std::begin(readings), std::end(readings),
+                  [](float r) { return std::isfinite(r); }) &&
+      finite(anchors[0]) && finite(anchors[1])) {
+    return;
+  }
+  misread("joint slot " + std::to_string(at.slot) + " copy " + std::to_string(at.copy) +
+          " reads an angle, translation, speed, length or anchor that is not finite");
 }
 
 void PhysicsSession::setLength(PhysicsFuzzInput& in) {
@@ -912,10 +1592,10 @@ void PhysicsSession::setDragSetting(PhysicsFuzzInput& in) {
 
 void printFuzzCounts() {
   std::fprintf(stderr,
-               "physics_fuzzer: %zu inputs, %zu calls, %zu calls from contact events, "
-               "%zu steps, %zu bodies made by set-ups\n",
+               "physics_fuzzer: %zu inputs, %zu calls, %zu calls from events, %zu steps, "
+               "%zu bodies and %zu joints made by set-ups\n",
                g_counts.inputs, g_counts.calls, g_counts.eventCalls, g_counts.steps,
-               g_counts.bodiesMade);
+               g_counts.bodiesMade, g_counts.jointsMade);
 }
 
 }  // namespace reliability
@@ -938,5 +1618,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g_counts.eventCalls += counts.eventCalls;
   g_counts.steps += counts.steps;
   g_counts.bodiesMade += counts.bodiesMade;
+  g_counts.jointsMade += counts.jointsMade;
   return 0;
 }
