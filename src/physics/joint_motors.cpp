@@ -93,7 +93,10 @@ void PhysicsJoint::setLimits(float lower, float upper) {
   const Motion motion = limitedMotion(link_->kind);
   const float lowerM = toBox2D(motion, lower);
   const float upperM = toBox2D(motion, upper);
-  if (!isWorkableLimits(caller, lowerM, upperM)) return;
+  const bool workable = motion == Motion::Turn
+                            ? isWorkableLimits(caller, lowerM, upperM)
+                            : isWorkableTranslationLimits(caller, lowerM, upperM);
+  if (!workable) return;
   visitMoving(joint, link_->kind, [&](auto* moving) {
     moving->SetLimits(lowerM, upperM);
     moving->EnableLimit(true);

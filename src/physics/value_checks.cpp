@@ -150,7 +150,18 @@ bool isWorkableLimits(const Caller& caller, float lower, float upper) {
     return false;
   }
   // Box2D asserts the order in every SetLimits.
-  return lower <= upper || refuse(caller, "lower limit must not be above the upper limit");
+  if (!(lower <= upper)) return refuse(caller, "lower limit must not be above the upper limit");
+  return true;
+}
+
+bool isWorkableTranslationLimits(const Caller& caller, float lowerM, float upperM) {
+  if (!isWorkableLimits(caller, lowerM, upperM)) return false;
+  // Box2D pulls a body onto a limit in one step: one far away would fling it out of range.
+  if (within(lowerM, -LARGEST_SIZE_M, LARGEST_SIZE_M) &&
+      within(upperM, -LARGEST_SIZE_M, LARGEST_SIZE_M)) {
+    return true;
+  }
+  return refuse(caller, "limits must be within " + pixels(LARGEST_SIZE_M) + " of 0");
 }
 
 bool isWorkableStrength(const Caller& caller, float strength, std::string_view what) {

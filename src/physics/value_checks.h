@@ -42,6 +42,9 @@ bool isWorkableStiffness(const Caller& caller, float stiffness, float damping);
 bool isWorkableAxis(const Caller& caller, b2Vec2 axis);
 /// A joint's limits, in metres or radians: finite, the lower no greater than the upper.
 bool isWorkableLimits(const Caller& caller, float lower, float upper);
+/// A prismatic joint's or a wheel's limits, in metres: as isWorkableLimits, and each within
+/// LARGEST_SIZE_M of 0.
+bool isWorkableTranslationLimits(const Caller& caller, float lowerM, float upperM);
 /// A motor's strongest torque or force (`what`): finite and not negative.
 bool isWorkableStrength(const Caller& caller, float strength, std::string_view what);
 /// A pulley's ratio: from SMALLEST_PULLEY_RATIO to LARGEST_PULLEY_RATIO.

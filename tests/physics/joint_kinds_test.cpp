@@ -924,6 +924,11 @@ const Refusal REFUSALS[] = {
      "setLimits : - lower limit must not be above the upper limit"},
     {"WheelNaNUpperLimit", [](JointsScene& s) { s.wheel.setLimits(0, NaN); },
      "setLimits : - upper limit must be finite"},
+    // Box2D would pull the body onto a limit this far off in one step, out of every range.
+    {"PrismaticLimitsFarOff", [](JointsScene& s) { s.prismatic.setLimits(3e11f, 6e11f); },
+     "setLimits : - limits must be within 300000 px of 0"},
+    {"WheelLimitFarOff", [](JointsScene& s) { s.wheel.setLimits(-4e5f, 0); },
+     "setLimits : - limits must be within 300000 px of 0"},
     {"LimitsOnAWeld", [](JointsScene& s) { s.weld.setLimits(-1, 1); },
      "setLimits : - joint has no limits"},
     {"LimitsOnARope", [](JointsScene& s) { s.rope.setLimits(-1, 1); },

@@ -89,8 +89,10 @@ class PhysicsJoint {
   /// Limits on a revolute joint (angles of b against a in degrees, clockwise on the screen, 0
   /// at set-up), a prismatic one or a wheel (translations along the axis in pixels, 0 at
   /// set-up). Sets and switches them on; refuses lower > upper ("- lower limit must not be
-  /// above the upper limit -") or a non-finite value ("- lower limit must be finite -"), and
-  /// any other kind of joint ("- joint has no limits -"), at Error. Wakes the bodies.
+  /// above the upper limit -"), a non-finite value ("- lower limit must be finite -"), a
+  /// translation beyond LARGEST_SIZE_M ("- limits must be within 300000 px of 0 -": Box2D would
+  /// pull the body there in one step), and any other kind of joint ("- joint has no limits -"),
+  /// at Error. Wakes the bodies.
   void setLimits(float lower, float upper);
   /// Switches the limits on or off, keeping their values, and wakes the bodies. Logs as
   /// `setLimits` does.

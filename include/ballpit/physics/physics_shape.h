@@ -69,6 +69,8 @@ class PhysicsShape {
   void setRestitutionThreshold(float metresPerSecond);
   /// A sensor collides with nothing and still reports its touches (PhysicsShapeEvents, and the
   /// world's contact events): for the fixtures made later and every fixture of the body now.
+  /// Refused inside a step ("- world is stepping -"), where Box2D has already sorted the
+  /// body's contacts into those it solves and those it does not.
   void setSensor(bool sensor);
   /// Collision filtering, for the fixtures made later and every fixture of the body now (which
   /// is woken, so that the next step looks at its contacts again). Two shapes in one group

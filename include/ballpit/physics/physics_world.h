@@ -33,7 +33,8 @@ struct PhysicsContactArgs {
 /// "PhysicsWorld :: <operation> : - <reason> -" at Error and change nothing.
 ///
 /// Inside a contact event. The events are raised while Box2D steps (`update`), and while it
-/// destroys a body whose contacts touch (`PhysicsShape::destroy`). There:
+/// destroys a body whose contacts touch (`PhysicsShape::destroy`) or drops them as the body
+/// changes its kind (`PhysicsShape::setKinematic`). There:
 /// - `destroy` on a shape or a joint (and a drag's `release`) is deferred: every copy has no
 ///   body or joint from that moment, and the world destroys it when the step returns from
 ///   `update` (or when the destruction in progress ends), joints first. Its own contact
@@ -164,7 +165,7 @@ class PhysicsWorld : public b2ContactListener {
   int maxStepsPerAdvance = 5;
   /// When set, shapes draw between their poses of the last two steps (getDrawPosition), at the
   /// fraction of a step that `advance` has left: smooth motion at any frame rate, one step
-  /// behind. `init` resets it to false.
+  /// behind. Read by the next `update` or `advance`; `init` resets it to false.
   bool interpolate = false;
   /// Raised when two fixtures begin to touch.
   platform::Event<PhysicsContactArgs> contactStartEvents;
