@@ -1,11 +1,13 @@
 // 500 boxes resting on an edge floor: the physics layer's step beside a bare b2World::Step of
 // the same world, in lockstep (the two worlds' states are compared before and after every
-// run), and the CPU side of drawing the 500 boxes, with its draw calls counted. Then the same
+// run), and the CPU side of drawing the 500 boxes, filled or as images, with its draw calls
+// counted. Then the same
 // comparison for a world with every kind of joint over 500 awake boxes in contact.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "ballpit/physics/physics_world.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/geometry.h"
+#include "ballpit/platform/image.h"
 #include "joint_scene.h"
 #include "lockstep.h"
 #include "null_backend.h"
@@ -147,10 +150,11 @@ void stepResting(benchmark::State& state) {
   state.counters["asleep"] = sleeping(ours);
 }
 
-// Every box reads its body and records its filled square (and its overlay while asleep);
-// the batch goes to a backend that keeps nothing.
-void drawBoxes(benchmark::State& state) {
+// Every box reads its body and records its filled square (and its overlay while asleep), or
+// with `image` its image over the square; the batches go to a backend that keeps nothing.
+void drawBoxesWith(benchmark::State& state, const platform::Image& image) {
   Pair& pair = settledPair();
+  for (PhysicsRect& box : pair.layer.boxes) box.setImage(image);
   testsupport::NullBackend backend;
   platform::DrawingContext drawing(backend, {1024, 768});
   // Every frame reaches the backend, though each repeats the last.
@@ -164,11 +168,20 @@ void drawBoxes(benchmark::State& state) {
   };
   for (auto _ : state) frame();
   platform::setCurrentDrawingContext(nullptr);
+  for (PhysicsRect& box : pair.layer.boxes) box.setImage(platform::Image());
   const platform::FrameStats stats = drawing.canvas().lastFrameStats();
   state.counters["boxes"] = BOXES;
   state.counters["draw_calls"] = static_cast<double>(stats.drawCalls);
   state.counters["blended_draw_calls"] = static_cast<double>(stats.blendedDrawCalls);
   state.counters["vertices"] = static_cast<double>(stats.vertices);
+}
+
+void drawBoxes(benchmark::State& state) { drawBoxesWith(state, platform::Image()); }
+
+// The same boxes, each an image of 16 x 16 pixels: one draw call for all of them.
+void drawImageBoxes(benchmark::State& state) {
+  const std::vector<std::uint8_t> crate(4 * 16 * 16, 200);
+  drawBoxesWith(state, platform::Image::fromPixels(16, 16, crate));
 }
 
 struct JointPair {
@@ -210,6 +223,7 @@ void stepJointsAndContacts(benchmark::State& state) {
 BENCHMARK(stepResting)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(stepJointsAndContacts)->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(drawBoxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(drawImageBoxes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

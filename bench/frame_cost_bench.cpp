@@ -8,6 +8,10 @@
 // changes nothing is swapped: CPU in % of one core, and per swapped frame where frames are
 // swapped.
 //
+// Beside them, the same measure of two programs that draw 500 turning boxes every frame, one
+// as filled rectangles and one as images ("boxes/filled" and "boxes/textured"): what drawing
+// images costs the whole process, per frame.
+//
 // One iteration is one run of one program through one scene; run with repetitions and random
 // interleaving (scripts/bench does) for medians. Real time is the wall time per swapped frame.
 // --ballpit=PATH measures another build of ballpit in its place, to compare two builds.
@@ -66,6 +70,10 @@ constexpr Scene SCENES[] = {
     {"40_awake", 40, true},
     {"40_resting", 40, false},
 };
+
+// The boxes draw themselves, a new picture every frame: measured as a still scene is, over
+// MEASURED_FRAMES periods, they are swapped in every one.
+constexpr Scene BOX_SCENE{"500_boxes", 0, false};
 
 testsupport::XServer* g_x = nullptr;
 
@@ -252,6 +260,16 @@ int main(int argc, char** argv) {
   bench::g_x = x.get();
   bench::registerSideBySide("frames", bench::SCENES, ballpit, BALLPIT_PLAIN_SANDBOX,
                             bench::frameCost, benchmark::kMicrosecond);
+  const bench::Program boxPrograms[] = {{"filled", BALLPIT_FILLED_BOXES, "ballpit"},
+                                        {"textured", BALLPIT_TEXTURED_BOXES, "ballpit"}};
+  for (const bench::Program& boxes : boxPrograms) {
+    benchmark::RegisterBenchmark(
+        (std::string("boxes/") + boxes.name + "/" + bench::BOX_SCENE.name).c_str(),
+        bench::frameCost, boxes, bench::BOX_SCENE)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
   bench::runBenchmarks();
   return 0;
 }

@@ -27,7 +27,8 @@ void PhysicsCircle::setup(b2World* world, float xPx, float yPx, float radiusPx) 
 }
 
 void PhysicsCircle::draw() {
-  drawBody(getColor(), [this] { platform::circle(0, 0, radius); });
+  drawBodyOrImage(getColor(), {-radius, -radius}, {2 * radius, 2 * radius},
+                  [this] { platform::circle(0, 0, radius); });
 }
 
 void PhysicsCircle::setColor(platform::Color color) { chosenColor_ = color; }

@@ -1,10 +1,13 @@
 // The shape base: material settings and body operations in pixels and degrees.
 #include "ballpit/physics/physics_shape.h"
 
+#include <algorithm>
+
 #include "ballpit/physics/physics_contact.h"
 #include "ballpit/physics/physics_joint_tracker.h"
 #include "ballpit/physics/pixels.h"
 #include "ballpit/platform/graphics.h"
+#include "ballpit/platform/image.h"
 #include "ballpit/platform/log.h"
 #include "links.h"
 #include "value_checks.h"
@@ -43,6 +46,7 @@ PhysicsShape& PhysicsShape::operator=(const PhysicsShape& other) {
   events_ = other.events_;
   kinematic_ = other.kinematic_;
   sleepOverlay_ = other.sleepOverlay_;
+  image_ = other.image_;
   linkTo(other.link_);
   return *this;
 }
@@ -329,7 +333,21 @@ void PhysicsShape::endBodyDrawing() {
 }
 
 void PhysicsShape::drawFilled(std::span<const Vec2f> cornersPx, platform::Color color) const {
-  drawBody(color, [cornersPx] { platform::polygon(cornersPx); });
+  Vec2f low = cornersPx.empty() ? Vec2f{0, 0} : cornersPx.front();
+  Vec2f high = low;
+  for (const Vec2f corner : cornersPx) {
+    low = {std::min(low.x, corner.x), std::min(low.y, corner.y)};
+    high = {std::max(high.x, corner.x), std::max(high.y, corner.y)};
+  }
+  drawBodyOrImage(color, low, {high.x - low.x, high.y - low.y},
+                  [cornersPx] { platform::polygon(cornersPx); });
+}
+
+void PhysicsShape::drawImageOfBody(Vec2f topLeftPx, Vec2f sizePx) const {
+  platform::pushStyle();
+  platform::setColor(255);
+  platform::drawImage(image_, topLeftPx.x, topLeftPx.y, sizePx.x, sizePx.y);
+  platform::popStyle();
 }
 
 void PhysicsShape::wakeBody() { wakeIfAsleep(getBody()); }

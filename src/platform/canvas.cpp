@@ -56,6 +56,7 @@ void Canvas::beginFrame(const FrameSetup& setup) {
   batchTranslucent_ = false;
   lastDisc_.reset();
   lastFill_.reset();
+  if (images_) releaseFrameImages();
   frameStats_ = {};
   contentScale_ = setup.contentScale > 0 ? setup.contentScale : 1;
   inFrame_ = true;
@@ -68,6 +69,8 @@ void Canvas::endFrame() {
   backend_.endFrame();
   inFrame_ = false;
   lastFrameStats_ = frameStats_;
+  // Only now: the backend may draw the frame's batches again until its end (the gate does).
+  if (images_) releaseFrameImages();
 }
 
 FrameStats Canvas::lastFrameStats() const { return lastFrameStats_; }
@@ -266,6 +269,8 @@ Vertex* Canvas::appendVertices(std::size_t count, Color color) {
 }
 
 void Canvas::flush() {
+  // A pending image run was drawn before what the batch holds.
+  if (imageRunPending_) flushImages();
   if (inFrame_ && batchSize_ != 0) {
     const Blend blend = batchTranslucent_ ? Blend::SourceAlpha : Blend::Opaque;
     backend_.drawTriangles(pendingVertices(), blend);

@@ -73,6 +73,23 @@ void DrawingContext::Tee::endFrame() {
   next_.endFrame();
 }
 
+void DrawingContext::Tee::drawTexturedTriangles(std::span<const TexturedVertex> vertices,
+                                                TextureId texture, Blend blend) {
+  watcher_.drawTexturedTriangles(vertices, texture, blend);
+  next_.drawTexturedTriangles(vertices, texture, blend);
+}
+
+bool DrawingContext::Tee::createTexture(TextureId id, int width, int height,
+                                        std::span<const std::uint8_t> rgba) {
+  watcher_.createTexture(id, width, height, rgba);
+  return next_.createTexture(id, width, height, rgba);
+}
+
+void DrawingContext::Tee::destroyTexture(TextureId id) {
+  watcher_.destroyTexture(id);
+  next_.destroyTexture(id);
+}
+
 DrawingContext* currentDrawingContext() { return g_current; }
 
 void setCurrentDrawingContext(DrawingContext* context) { g_current = context; }

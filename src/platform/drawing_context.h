@@ -77,7 +77,13 @@ class DrawingContext {
     Tee(RenderBackend& watcher, RenderBackend& next) : watcher_(watcher), next_(next) {}
     void beginFrame(const FrameSetup& setup) override;
     void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
+    void drawTexturedTriangles(std::span<const TexturedVertex> vertices, TextureId texture,
+                               Blend blend) override;
     void endFrame() override;
+    /// Made in both; whether the gate's side could make it.
+    bool createTexture(TextureId id, int width, int height,
+                       std::span<const std::uint8_t> rgba) override;
+    void destroyTexture(TextureId id) override;
 
    private:
     RenderBackend& watcher_;

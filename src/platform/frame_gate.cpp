@@ -5,6 +5,11 @@
 
 namespace platform {
 
+// Vertices are compared and copied as bytes: neither kind may hold padding.
+static_assert(sizeof(Vertex) == 2 * sizeof(float) + sizeof(Color) &&
+                  sizeof(TexturedVertex) == 4 * sizeof(float) + sizeof(Color),
+              "vertices without padding");
+
 FrameGate::FrameGate(RenderBackend& target) : target_(target) {
   // A frame is one batch unless it outgrows the canvas's; room for a few.
   shownBatches_.reserve(4);
@@ -31,13 +36,32 @@ void FrameGate::beginFrame(const FrameSetup& setup) {
 }
 
 void FrameGate::drawTriangles(std::span<const Vertex> vertices, Blend blend) {
-  if (!open_ && !sameAsShown(vertices, blend)) open();
+  const std::span<const std::byte> bytes = std::as_bytes(vertices);
+  if (!open_ && !sameAsShown(bytes, vertices.size(), blend, 0)) open();
   if (open_) {
     target_.drawTriangles(vertices, blend);
-    if (enabled_) keep(vertices, blend);
+    if (enabled_) keep(bytes, vertices.size(), blend, 0);
   }
   ++batches_;
 }
+
+void FrameGate::drawTexturedTriangles(std::span<const TexturedVertex> vertices,
+                                      TextureId texture, Blend blend) {
+  const std::span<const std::byte> bytes = std::as_bytes(vertices);
+  if (!open_ && !sameAsShown(bytes, vertices.size(), blend, texture)) open();
+  if (open_) {
+    target_.drawTexturedTriangles(vertices, texture, blend);
+    if (enabled_) keep(bytes, vertices.size(), blend, texture);
+  }
+  ++batches_;
+}
+
+bool FrameGate::createTexture(TextureId id, int width, int height,
+                              std::span<const std::uint8_t> rgba) {
+  return target_.createTexture(id, width, height, rgba);
+}
+
+void FrameGate::destroyTexture(TextureId id) { target_.destroyTexture(id); }
 
 void FrameGate::endFrame() {
   // Fewer batches than the frame shown is a change too.
@@ -59,28 +83,48 @@ void FrameGate::open() {
   target_.beginFrame(setup_);
   for (std::size_t i = 0; i < batches_; ++i) {
     const Batch& batch = shownBatches_[i];
-    target_.drawTriangles({shown_.data() + batch.first, batch.count}, batch.blend);
+    if (batch.texture == 0) {
+      target_.drawTriangles({shown_.data() + batch.first, batch.count}, batch.blend);
+    } else {
+      target_.drawTexturedTriangles({shownTextured_.data() + batch.first, batch.count},
+                                    batch.texture, batch.blend);
+    }
   }
 }
 
-bool FrameGate::sameAsShown(std::span<const Vertex> vertices, Blend blend) const {
+bool FrameGate::sameAsShown(std::span<const std::byte> bytes, std::size_t count, Blend blend,
+                            TextureId texture) const {
   if (batches_ >= shownBatches_.size()) return false;
   const Batch& batch = shownBatches_[batches_];
-  return batch.count == vertices.size() && batch.blend == blend &&
-         (vertices.empty() ||
-          std::memcmp(shown_.data() + batch.first, vertices.data(), vertices.size_bytes()) == 0);
+  if (batch.count != count || batch.blend != blend || batch.texture != texture) return false;
+  if (bytes.empty()) return true;
+  const void* kept = texture == 0 ? static_cast<const void*>(shown_.data() + batch.first)
+                                  : static_cast<const void*>(shownTextured_.data() + batch.first);
+  return std::memcmp(kept, bytes.data(), bytes.size()) == 0;
 }
 
 // Stores the batch as number `batches_` of the frame shown, after the ones before it.
-void FrameGate::keep(std::span<const Vertex> vertices, Blend blend) {
-  const std::size_t first =
-      batches_ == 0 ? 0 : shownBatches_[batches_ - 1].first + shownBatches_[batches_ - 1].count;
-  if (shown_.size() < first + vertices.size()) shown_.resize(first + vertices.size());
-  if (!vertices.empty()) {
-    std::memcpy(shown_.data() + first, vertices.data(), vertices.size_bytes());
+void FrameGate::keep(std::span<const std::byte> bytes, std::size_t count, Blend blend,
+                     TextureId texture) {
+  const Batch* previous = batches_ == 0 ? nullptr : &shownBatches_[batches_ - 1];
+  std::size_t colouredEnd = previous != nullptr ? previous->colouredEnd : 0;
+  std::size_t texturedEnd = previous != nullptr ? previous->texturedEnd : 0;
+  std::size_t first = 0;
+  void* to = nullptr;
+  if (texture == 0) {
+    first = colouredEnd;
+    colouredEnd += count;
+    if (shown_.size() < colouredEnd) shown_.resize(colouredEnd);
+    to = shown_.data() + first;
+  } else {
+    first = texturedEnd;
+    texturedEnd += count;
+    if (shownTextured_.size() < texturedEnd) shownTextured_.resize(texturedEnd);
+    to = shownTextured_.data() + first;
   }
+  if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
   shownBatches_.resize(batches_);
-  shownBatches_.push_back({first, vertices.size(), blend});
+  shownBatches_.push_back({first, count, blend, texture, colouredEnd, texturedEnd});
 }
 
 }  // namespace platform

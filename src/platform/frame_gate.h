@@ -1,12 +1,13 @@
 // Lets a frame through to the renderer only when it would change the picture on screen.
 //
 // Cost model. A frame held back costs one comparison of its setup and one memcmp of each batch
-// against the frame shown last, which the gate keeps (12 bytes a vertex). A frame let through
-// also costs one memcpy of each batch into that copy. Neither allocates once the copy has
-// reached the size of the largest frame.
+// against the frame shown last, which the gate keeps (12 bytes a vertex, 20 a textured
+// one). A frame let through also costs one memcpy of each batch into that copy. Neither
+// allocates once the copy has reached the size of the largest frame.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -15,10 +16,11 @@
 namespace platform {
 
 /// Sits between a canvas and the backend that draws. A frame whose setup and every batch
-/// (vertices bit for bit, and blend) equal those of the last frame let through is held back
-/// whole: the target sees none of it. Any other frame is let through whole, as the canvas
-/// handed it over, and becomes the frame to compare with. Bitwise equal vertices give the same
-/// pixels, so a held-back frame is one the screen already shows.
+/// (vertices bit for bit, blend, and texture for a textured batch) equal those of the last
+/// frame let through is held back whole: the target sees none of it. Any other frame is let
+/// through whole, as the canvas handed it over, and becomes the frame to compare with.
+/// Bitwise equal vertices give the same pixels, and a texture's name always stands for the
+/// same pixels (render_backend.h), so a held-back frame is one the screen already shows.
 class FrameGate final : public RenderBackend {
  public:
   /// `target` must outlive the gate.
@@ -36,20 +38,35 @@ class FrameGate final : public RenderBackend {
 
   void beginFrame(const FrameSetup& setup) override;
   void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
+  void drawTexturedTriangles(std::span<const TexturedVertex> vertices, TextureId texture,
+                             Blend blend) override;
   void endFrame() override;
+  /// Handed straight to the target, in a frame or not.
+  bool createTexture(TextureId id, int width, int height,
+                     std::span<const std::uint8_t> rgba) override;
+  void destroyTexture(TextureId id) override;
 
  private:
+  /// A batch of the frame shown: vertices [first, first + count) of `shown_`, or of
+  /// `shownTextured_` when `texture` is not 0.
   struct Batch {
     std::size_t first;
     std::size_t count;
     Blend blend;
+    TextureId texture;
+    /// Where the next batch of either kind starts.
+    std::size_t colouredEnd;
+    std::size_t texturedEnd;
   };
 
   /// From here on the frame goes through: the target begins it and gets the batches held so
   /// far, which equal those of the frame shown.
   void open();
-  bool sameAsShown(std::span<const Vertex> vertices, Blend blend) const;
-  void keep(std::span<const Vertex> vertices, Blend blend);
+  /// The bytes of either kind of batch, compared and kept alike.
+  bool sameAsShown(std::span<const std::byte> bytes, std::size_t count, Blend blend,
+                   TextureId texture) const;
+  void keep(std::span<const std::byte> bytes, std::size_t count, Blend blend,
+            TextureId texture);
 
   RenderBackend& target_;
   bool enabled_ = true;
@@ -62,6 +79,7 @@ class FrameGate final : public RenderBackend {
   bool haveShown_ = false;
   FrameSetup shownSetup_{};
   std::vector<Vertex> shown_;
+  std::vector<TexturedVertex> shownTextured_;
   std::vector<Batch> shownBatches_;
   /// Batches of the current frame so far.
   std::size_t batches_ = 0;

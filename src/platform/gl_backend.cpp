@@ -75,6 +75,40 @@ void GlBackend::drawTriangles(std::span<const Vertex> vertices, Blend blend) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+void GlBackend::drawTexturedTriangles(std::span<const TexturedVertex> vertices,
+                                      TextureId texture, Blend blend) {
+  const GLuint name = textures_.find(texture);
+  if (vertices.empty() || name == 0) return;
+  applyBlend(blend);
+  streamTexturedVertices(vertexBuffer_, vertices);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(2, GL_FLOAT, TEXTURED_STRIDE,
+                  reinterpret_cast<const void*>(TEXTURED_POSITION_BYTE));
+  glTexCoordPointer(2, GL_FLOAT, TEXTURED_STRIDE,
+                    reinterpret_cast<const void*>(TEXTURED_PLACE_BYTE));
+  glColorPointer(4, GL_UNSIGNED_BYTE, TEXTURED_STRIDE,
+                 reinterpret_cast<const void*>(TEXTURED_COLOR_BYTE));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void GlBackend::endFrame() {}
+
+bool GlBackend::createTexture(TextureId id, int width, int height,
+                              std::span<const std::uint8_t> rgba) {
+  return textures_.create(id, width, height, rgba);
+}
+
+void GlBackend::destroyTexture(TextureId id) { textures_.destroy(id); }
 
 }  // namespace platform

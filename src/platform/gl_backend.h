@@ -6,6 +6,7 @@
 
 #include "ballpit/platform/render_backend.h"
 #include "gl_common.h"
+#include "gl_textures.h"
 
 namespace platform {
 
@@ -34,10 +35,17 @@ class GlBackend final : public RenderBackend {
   /// One glDrawArrays(GL_TRIANGLES) of the vertices, uploaded by orphaning the buffer, with
   /// GL_BLEND on only for Blend::SourceAlpha.
   void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
+  /// The same for textured vertices, with GL_TEXTURE_2D on in GL_MODULATE: texel times colour.
+  void drawTexturedTriangles(std::span<const TexturedVertex> vertices, TextureId texture,
+                             Blend blend) override;
   void endFrame() override;
+  bool createTexture(TextureId id, int width, int height,
+                     std::span<const std::uint8_t> rgba) override;
+  void destroyTexture(TextureId id) override;
 
  private:
   GlBuffer vertexBuffer_;
+  GlTextures textures_;
 };
 
 }  // namespace platform

@@ -14,7 +14,9 @@ namespace {
 // The attributes' locations, bound before the link.
 constexpr GLuint POSITION_ATTRIBUTE = 0;
 constexpr GLuint COLOR_ATTRIBUTE = 1;
+constexpr GLuint PLACE_ATTRIBUTE = 2;
 constexpr const char* ATTRIBUTES[] = {"position", "color"};
+constexpr const char* TEXTURED_ATTRIBUTES[] = {"position", "color", "place"};
 
 // mediump keeps 8-bit colour channels exact (10 bits of mantissa at least).
 constexpr std::string_view ES100_VERTEX = R"(#version 100
@@ -56,6 +58,71 @@ void main() {
   fragmentColor = vertexColor;
 }
 )";
+
+// The textured program: the same projection and colour, and the texel at the vertex's place
+// in the texture times that colour. Places in a large texture need more than mediump's 10
+// bits, and a fragment shader's samplers default to lowp, which rounds the texels: highp
+// gives the fixed-function renderer's pixels, where the context has it.
+constexpr std::string_view ES100_TEXTURED_VERTEX = R"(#version 100
+attribute vec2 position;
+attribute vec4 color;
+attribute vec2 place;
+uniform mat4 projection;
+varying mediump vec4 vertexColor;
+varying highp vec2 texturePlace;
+void main() {
+  vertexColor = color;
+  texturePlace = place;
+  gl_Position = projection * vec4(position, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view ES100_TEXTURED_FRAGMENT = R"(#version 100
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+precision highp sampler2D;
+#else
+precision mediump float;
+#endif
+uniform sampler2D image;
+varying mediump vec4 vertexColor;
+varying vec2 texturePlace;
+void main() {
+  gl_FragColor = texture2D(image, texturePlace) * vertexColor;
+}
+)";
+
+constexpr std::string_view CORE150_TEXTURED_VERTEX = R"(#version 150
+in vec2 position;
+in vec4 color;
+in vec2 place;
+uniform mat4 projection;
+flat out vec4 vertexColor;
+out vec2 texturePlace;
+void main() {
+  vertexColor = color;
+  texturePlace = place;
+  gl_Position = projection * vec4(position, 0.0, 1.0);
+}
+)";
+
+constexpr std::string_view CORE150_TEXTURED_FRAGMENT = R"(#version 150
+uniform sampler2D image;
+flat in vec4 vertexColor;
+in vec2 texturePlace;
+out vec4 fragmentColor;
+void main() {
+  fragmentColor = texture(image, texturePlace) * vertexColor;
+}
+)";
+
+GlProgram::Sources texturedSourcesFor(GlslVersion glsl) {
+  if (glsl == GlslVersion::Es100) {
+    return {ES100_TEXTURED_VERTEX, ES100_TEXTURED_FRAGMENT, TEXTURED_ATTRIBUTES, nullptr};
+  }
+  return {CORE150_TEXTURED_VERTEX, CORE150_TEXTURED_FRAGMENT, TEXTURED_ATTRIBUTES,
+          "fragmentColor"};
+}
 
 GlProgram::Sources sourcesFor(GlslVersion glsl) {
   if (glsl == GlslVersion::Es100) return {ES100_VERTEX, ES100_FRAGMENT, ATTRIBUTES, nullptr};
@@ -251,6 +318,58 @@ void ShaderBackend::drawTriangles(std::span<const Vertex> vertices, Blend blend)
   glUseProgram(0);
 }
 
+void ShaderBackend::drawTexturedTriangles(std::span<const TexturedVertex> vertices,
+                                          TextureId texture, Blend blend) {
+  const GLuint name = textures_.find(texture);
+  if (vertices.empty() || name == 0 || !texturedReady()) return;
+  applyBlend(blend);
+  glUseProgram(texturedProgram_->id());
+  glUniformMatrix4fv(texturedProjectionLocation_, 1, GL_FALSE, projection_);
+  glBindTexture(GL_TEXTURE_2D, name);
+  if (vertexArray_ != 0) bindVertexArray(vertexArray_);
+  streamTexturedVertices(vertexBuffer_, vertices);
+  glEnableVertexAttribArray(POSITION_ATTRIBUTE);
+  glEnableVertexAttribArray(COLOR_ATTRIBUTE);
+  glEnableVertexAttribArray(PLACE_ATTRIBUTE);
+  glVertexAttribPointer(POSITION_ATTRIBUTE, 2, GL_FLOAT, GL_FALSE, TEXTURED_STRIDE,
+                        reinterpret_cast<const void*>(TEXTURED_POSITION_BYTE));
+  glVertexAttribPointer(PLACE_ATTRIBUTE, 2, GL_FLOAT, GL_FALSE, TEXTURED_STRIDE,
+                        reinterpret_cast<const void*>(TEXTURED_PLACE_BYTE));
+  glVertexAttribPointer(COLOR_ATTRIBUTE, 4, GL_UNSIGNED_BYTE, GL_TRUE, TEXTURED_STRIDE,
+                        reinterpret_cast<const void*>(TEXTURED_COLOR_BYTE));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  // The coloured program's draws must not find this array on.
+  glDisableVertexAttribArray(PLACE_ATTRIBUTE);
+  glDisableVertexAttribArray(COLOR_ATTRIBUTE);
+  glDisableVertexAttribArray(POSITION_ATTRIBUTE);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  if (vertexArray_ != 0) bindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+}
+
 void ShaderBackend::endFrame() {}
+
+bool ShaderBackend::texturedReady() {
+  if (!texturedProgram_) {
+    texturedProgram_.emplace(texturedSourcesFor(glsl_));
+    if (texturedProgram_->id() != 0) {
+      texturedProjectionLocation_ =
+          glGetUniformLocation(texturedProgram_->id(), "projection");
+      // The texture is always on unit 0.
+      glUseProgram(texturedProgram_->id());
+      glUniform1i(glGetUniformLocation(texturedProgram_->id(), "image"), 0);
+      glUseProgram(0);
+    }
+  }
+  return texturedProgram_->id() != 0;
+}
+
+bool ShaderBackend::createTexture(TextureId id, int width, int height,
+                                  std::span<const std::uint8_t> rgba) {
+  return ready() && texturedReady() && textures_.create(id, width, height, rgba);
+}
+
+void ShaderBackend::destroyTexture(TextureId id) { textures_.destroy(id); }
 
 }  // namespace platform

@@ -3,12 +3,14 @@
 // flushed batch.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "ballpit/platform/render_backend.h"
 #include "gl_common.h"
+#include "gl_textures.h"
 
 namespace platform {
 
@@ -81,13 +83,28 @@ class ShaderBackend final : public RenderBackend {
   /// GL_BLEND on only for Blend::SourceAlpha. The program, the buffer and the vertex array
   /// object are unbound again afterwards.
   void drawTriangles(std::span<const Vertex> vertices, Blend blend) override;
+  /// The same with a second program, which multiplies each texel by the vertices' colour.
+  void drawTexturedTriangles(std::span<const TexturedVertex> vertices, TextureId texture,
+                             Blend blend) override;
   void endFrame() override;
+  /// The textured program is built with the first texture: a program that draws no image
+  /// never compiles it. False when it cannot be built, or as GlTextures::create.
+  bool createTexture(TextureId id, int width, int height,
+                     std::span<const std::uint8_t> rgba) override;
+  void destroyTexture(TextureId id) override;
 
  private:
+  /// Builds the textured program once; whether it is there.
+  bool texturedReady();
+
   GlslVersion glsl_;
   GlProgram program_;
   std::string error_;
   int projectionLocation_ = -1;
+  /// Tried at most once.
+  std::optional<GlProgram> texturedProgram_;
+  int texturedProjectionLocation_ = -1;
+  GlTextures textures_;
   /// Column-major, as glUniformMatrix4fv takes it.
   float projection_[16] = {};
   GlBuffer vertexBuffer_;

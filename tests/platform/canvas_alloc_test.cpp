@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "alloc_counter.h"
 #include "null_backend.h"
@@ -11,6 +13,7 @@
 #include "ballpit/platform/camera.h"
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
+#include "ballpit/platform/image.h"
 
 namespace {
 
@@ -100,6 +103,32 @@ TEST(CanvasAllocations, SteadyFrameOfWideLinesAndOutlinesAllocatesNothing) {
   platform::setCurrentCanvas(nullptr);
   EXPECT_EQ(after.calls - before.calls, 0u);
   EXPECT_GT(steady.lastFrameStats().vertices, 2000 * 240u) << "the frame did draw";
+}
+
+TEST(CanvasAllocations, SteadyFrameOfImagesAllocatesNothing) {
+  testsupport::NullBackend backend;
+  Canvas steady(backend);
+  const std::vector<std::uint8_t> pixels(4 * 3 * 2, 200);
+  const platform::Image a = platform::Image::fromPixels(3, 2, pixels);
+  const platform::Image b = platform::Image::fromPixels(2, 3, pixels);
+  platform::setCurrentCanvas(&steady);
+  auto frame = [&] {
+    steady.beginFrame({1024, 768, 1024, 768});
+    for (int i = 0; i < 2000; ++i) {
+      const auto x = static_cast<float>(i % 1000);
+      platform::drawImage(i % 100 < 50 ? a : b, x, 0, 18, 18);
+      platform::rect(x, 0, 9, 9);  // joins the run of its image
+    }
+    steady.endFrame();
+  };
+  frame();  // the first frame makes the textures and grows the batches
+  const AllocationCount before = allocationsSoFar();
+  frame();
+  const AllocationCount after = allocationsSoFar();
+  platform::setCurrentCanvas(nullptr);
+  EXPECT_EQ(after.calls - before.calls, 0u);
+  // 40 runs, each with the rectangle after its last image in a draw call of its own.
+  EXPECT_EQ(steady.lastFrameStats().drawCalls, 80u);
 }
 
 }  // namespace

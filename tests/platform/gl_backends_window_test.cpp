@@ -1,8 +1,8 @@
 // The two OpenGL renderers in real windows on a private X server: the shader renderer, in a
 // 3.2 core-profile context with GLSL 1.50 and in an OpenGL ES 2.0 one with GLSL ES 1.00 (as a
 // browser's WebGL 1 has it), paints exactly the pixels the fixed-function renderer paints,
-// frame for frame, blended or not, at any content scale; and a program that cannot be built
-// says why on one line.
+// frame for frame, blended or not, images among shapes or not, at any content scale; and a
+// program that cannot be built says why on one line.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -18,6 +18,7 @@
 
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
+#include "ballpit/platform/image.h"
 #include "ballpit/testing/recording_backend.h"
 #include "param_names.h"
 #include "platform/gl_backend.h"
@@ -80,12 +81,29 @@ class GlWindows : public testing::Test {
   std::vector<GLFWwindow*> windows;
 };
 
+// What the canvas handed over: the frame, and the textures of its images.
+struct Recorded {
+  RecordingBackend::Frame frame;
+  std::vector<RecordingBackend::Texture> textures;
+};
+
 // The frame's RGBA pixels as OpenGL drew them, bottom row first.
-std::vector<std::uint8_t> drawAndRead(platform::RenderBackend& backend,
-                                      const RecordingBackend::Frame& frame) {
+std::vector<std::uint8_t> drawAndRead(platform::RenderBackend& backend, const Recorded& recorded) {
+  const RecordingBackend::Frame& frame = recorded.frame;
+  for (const auto& texture : recorded.textures) {
+    EXPECT_TRUE(backend.createTexture(texture.id, texture.width, texture.height, texture.rgba));
+  }
   backend.beginFrame(frame.setup);
-  for (std::size_t i = 0; i < frame.drawCalls.size(); ++i) {
-    backend.drawTriangles(frame.drawCalls[i], frame.blends[i]);
+  std::size_t coloured = 0;
+  std::size_t textured = 0;
+  for (std::size_t i = 0; i < frame.drawCallCount(); ++i) {
+    if (textured < frame.texturedCalls.size() && frame.texturedCalls[textured].index == i) {
+      const auto& call = frame.texturedCalls[textured++];
+      backend.drawTexturedTriangles(call.vertices, call.texture, call.blend);
+    } else {
+      backend.drawTriangles(frame.drawCalls[coloured], frame.blends[coloured]);
+      ++coloured;
+    }
   }
   backend.endFrame();
   glFinish();
@@ -150,15 +168,53 @@ void translucentShapes(float width, float height) {
   platform::disableAlphaBlending();
 }
 
+// Images of every kind of pixel, stretched, shrunk, turned, tinted and translucent, between
+// shapes, and shapes in the run of an image.
+void imagesAmongShapes(float width, float height) {
+  Sequence random;
+  std::vector<std::uint8_t> pixels(4 * 13 * 7);
+  for (auto& value : pixels) value = static_cast<std::uint8_t>(random.next(256));
+  const platform::Image noise = platform::Image::fromPixels(13, 7, pixels);
+  for (std::size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
+  const platform::Image solid = platform::Image::fromPixels(13, 7, pixels);
+  platform::enableAlphaBlending();
+  for (int i = 0; i < 40; ++i) {
+    platform::setColor(static_cast<int>(random.next(256)), static_cast<int>(random.next(256)),
+                       static_cast<int>(random.next(256)),
+                       i % 3 == 0 ? 255 : static_cast<int>(random.next(256)));
+    platform::pushMatrix();
+    platform::translate(random.next(width), random.next(height));
+    platform::rotate(random.next(360));
+    const float w = 4 + random.next(300);
+    const float h = 4 + random.next(200);
+    platform::drawImage(i % 2 == 0 ? solid : noise, -w / 2, -h / 2, w, h);
+    if (i % 4 == 0) {
+      platform::setColor(200, 200, 40);
+      platform::circle(0, 0, 10 + random.next(40));
+    }
+    platform::popMatrix();
+  }
+  // Shapes between draws of one image, which join its run on its white texel.
+  for (int i = 0; i < 6; ++i) {
+    const float x = 20 + 60 * static_cast<float>(i);
+    platform::setColor(255);
+    platform::drawImage(solid, x, 20, 50, 50);
+    platform::setColor(40, 200, 255, i % 2 == 0 ? 100 : 255);
+    platform::rect(x, 20, 25, 50);
+  }
+  platform::disableAlphaBlending();
+}
+
 const Scene SCENES[] = {
     {"OpaqueDiscs", 1, {0, 0, 0, 255}, opaqueDiscs},
     {"Translucent", 1, {20, 60, 90, 255}, translucentShapes},
+    {"Images", 1, {20, 60, 90, 255}, imagesAmongShapes},
     {"OpaqueDiscsAtScale2", 2, {0, 0, 0, 255}, opaqueDiscs},
     {"TranslucentAtScale1_5", 1.5f, {0, 0, 0, 255}, translucentShapes},
 };
 
 // The scene's frame as the canvas hands it to a renderer.
-RecordingBackend::Frame record(const Scene& scene) {
+Recorded record(const Scene& scene) {
   RecordingBackend recording;
   platform::Canvas canvas(recording);
   const float width = WIDTH / scene.contentScale;
@@ -168,7 +224,7 @@ RecordingBackend::Frame record(const Scene& scene) {
   scene.draw(width, height);
   canvas.endFrame();
   platform::setCurrentCanvas(nullptr);
-  return recording.frames().back();
+  return {recording.frames().back(), recording.createdTextures()};
 }
 
 struct ShaderContext {
@@ -184,10 +240,12 @@ class ShaderPixels : public GlWindows,
 
 TEST_P(ShaderPixels, AreTheFixedFunctionRenderersToTheLastBit) {
   const auto& [shaders, scene] = GetParam();
-  const RecordingBackend::Frame frame = record(scene);
-  ASSERT_FALSE(frame.drawCalls.empty());
-  const bool blends = std::ranges::find(frame.blends, Blend::SourceAlpha) != frame.blends.end();
+  const Recorded frame = record(scene);
+  ASSERT_FALSE(frame.frame.drawCalls.empty());
+  const bool blends =
+      std::ranges::find(frame.frame.blends, Blend::SourceAlpha) != frame.frame.blends.end();
   ASSERT_EQ(blends, std::string(scene.name).starts_with("Translucent"));
+  ASSERT_EQ(frame.frame.texturedCalls.empty(), scene.name != std::string("Images"));
 
   ASSERT_NE(open(Context::Compatibility), nullptr);
   std::vector<std::uint8_t> expected;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "ballpit/platform/render_backend.h"
@@ -16,7 +17,17 @@ class NullBackend final : public platform::RenderBackend {
     vertices_ += vertices.size();
     lastX_ = vertices.back().x;
   }
+  void drawTexturedTriangles(std::span<const platform::TexturedVertex> vertices,
+                             platform::TextureId, platform::Blend) override {
+    vertices_ += vertices.size();
+    lastX_ = vertices.back().x;
+  }
   void endFrame() override {}
+  // Takes every texture and keeps none of it.
+  bool createTexture(platform::TextureId, int, int, std::span<const std::uint8_t>) override {
+    return true;
+  }
+  void destroyTexture(platform::TextureId) override {}
 
   std::size_t vertices() const { return vertices_; }
   float lastX() const { return lastX_; }

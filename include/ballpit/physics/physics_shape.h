@@ -12,6 +12,7 @@
 
 #include "ballpit/platform/color.h"
 #include "ballpit/platform/geometry.h"
+#include "ballpit/platform/image.h"
 
 struct PhysicsBodyLink;
 struct PhysicsShapeEvents;
@@ -157,6 +158,15 @@ class PhysicsShape {
   /// the shape draws the same asleep as awake. An edge has no overlay.
   void setSleepOverlay(bool shown) { sleepOverlay_ = shown; }
   bool hasSleepOverlay() const { return sleepOverlay_; }
+  /// An image that `draw` paints in place of a circle's, rectangle's or polygon's fill,
+  /// following the body: stretched over the shape's extent in the body's frame (a
+  /// rectangle's width x height, a circle's bounding square, a polygon's bounding box), its
+  /// top-left corner at the extent's top-left while the body is unturned, and in white, so
+  /// as it is, whatever the shape's colour. The sleeping overlay is still the shape's own
+  /// outline filled. An empty image (the default) paints the fill again. Copied with the
+  /// shape, as the colour is; copies share the image's pixels. An edge draws no image.
+  void setImage(const platform::Image& image) { image_ = image; }
+  const platform::Image& getImage() const { return image_; }
 
   /// The body's origin in pixels; (0, 0) without a body.
   platform::Vec2f getPosition() const;
@@ -215,7 +225,24 @@ class PhysicsShape {
     if (beginSleepOverlay()) paint();
     endBodyDrawing();
   }
-  /// Paints `cornersPx`, a convex polygon in the body's frame, as `drawBody` does.
+  /// `drawBody`, with the image set by `setImage`, when there is one, painted over the
+  /// rectangle `topLeftPx` to `topLeftPx` + `sizePx` of the body's frame instead of `paint`'s
+  /// fill; the sleeping overlay is `paint` either way.
+  template <class Paint>
+  void drawBodyOrImage(platform::Color color, platform::Vec2f topLeftPx, platform::Vec2f sizePx,
+                       Paint paint) const {
+    if (image_.empty()) {
+      drawBody(color, paint);
+      return;
+    }
+    if (!pushBodyTransform()) return;
+    drawImageOfBody(topLeftPx, sizePx);
+    setColorOfBody(color);
+    if (beginSleepOverlay()) paint();
+    endBodyDrawing();
+  }
+  /// Paints `cornersPx`, a convex polygon in the body's frame, as `drawBodyOrImage` does, the
+  /// image over the corners' bounding box.
   void drawFilled(std::span<const platform::Vec2f> cornersPx, platform::Color color) const;
 
  private:
@@ -224,6 +251,8 @@ class PhysicsShape {
 
   /// The steps of `drawBody` that need the drawing calls, which this header does not include.
   static void setColorOfBody(platform::Color color);
+  /// The image in white over that rectangle; the style is restored.
+  void drawImageOfBody(platform::Vec2f topLeftPx, platform::Vec2f sizePx) const;
   /// Saves the style and turns blending on; true, with the overlay's colour set, while the body
   /// sleeps.
   bool beginSleepOverlay() const;
@@ -245,4 +274,5 @@ class PhysicsShape {
   /// Set by `setKinematic`, for the bodies made later.
   bool kinematic_ = false;
   bool sleepOverlay_ = true;
+  platform::Image image_;
 };

@@ -31,9 +31,14 @@
 // 60 colour stores and no fill, and a frame of discs and overlays is drawn without blending.
 // Polygons and rectangles do the same over their twins. Only a translucent shape over
 // something other than its twin makes its batch blend.
+//
+// Images (image.h) are batched apart, in textured vertices, one draw call per run of one
+// image, which shapes drawn between two of its draws join; a frame that draws no image never
+// touches that batch.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -47,10 +52,12 @@
 
 namespace platform {
 
+class Image;
+
 struct FrameStats {
   std::size_t drawCalls = 0;
   std::size_t blendedDrawCalls = 0;  ///< those of drawCalls handed over as Blend::SourceAlpha
-  std::size_t vertices = 0;
+  std::size_t vertices = 0;  ///< coloured and textured
 };
 
 /// What pushStyle saves and popStyle restores.
@@ -70,6 +77,8 @@ class Canvas {
 
   /// `backend` must outlive the canvas.
   explicit Canvas(RenderBackend& backend);
+  /// Frees the textures it made of images in the backend.
+  ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 
@@ -178,6 +187,12 @@ class Canvas {
   void drawText(std::string_view text, float x, float y, int size);
   /// textExtent at this canvas's content scale: the box drawText covers (see graphics.h).
   Vec2f measureText(std::string_view text, int size) const;
+  /// `image` over the rectangle (x, y) to (x + w, y + h), tinted by the current colour (see
+  /// drawImage in image.h); two triangles (0, 1, 2) and (0, 2, 3) of the corners (x, y),
+  /// (x + w, y), (x + w, y + h), (x, y + h) at texture places (0, 0), (1, 0), (1, b), (0, b),
+  /// b = height / (height + 2): the image's texture has two rows below it (image_data.h).
+  /// The image and its texture are kept until the frame has ended.
+  void drawImage(const Image& image, float x, float y, float w, float h);
 
  private:
   /// The vertices of the filled polygon recorded last, while the batch ends with it.
@@ -214,6 +229,22 @@ class Canvas {
   Vertex* opaqueDiscAt(const DiscPlace& place);
   /// The path through `points` in the current width with its corners joined (canvas_lines.cpp).
   void joinedPath(std::span<const Vec2f> points, bool closed);
+  /// The images' batch and textures (canvas_images.cpp), which alone knows the type.
+  struct Images;
+  struct ImagesDeleter {
+    void operator()(Images* images) const;
+  };
+  /// Hands the run of one image over, as flush does the coloured batch.
+  void flushImages();
+  /// The image batch holds at least `size` vertices.
+  void growImageBatch(std::size_t size);
+  /// The coloured batch, drawn since the pending run's image was last drawn, joins the run,
+  /// painted with the image's white texel, so that the run goes on; `size` is the run's size
+  /// then, with the image's next draw. Flushes both instead outside a frame or when the image
+  /// has no texture.
+  void joinRun(std::size_t size);
+  /// Lets go of the images that the frame drew (or that were drawn outside a frame).
+  void releaseFrameImages();
 
   RenderBackend& backend_;
   /// The batch is batch_[0, batchSize_). The vector is only ever grown, to the largest batch so
@@ -233,6 +264,10 @@ class Canvas {
   bool inFrame_ = false;
   FrameStats frameStats_;
   FrameStats lastFrameStats_;
+  /// Made on the first image drawn. While a run of an image is pending, the coloured batch
+  /// holds what was drawn after the run's last image, and goes after it.
+  std::unique_ptr<Images, ImagesDeleter> images_;
+  bool imageRunPending_ = false;
 };
 
 /// The side, in device pixels, of one glyph pixel of the bitmap font at `contentScale`: the

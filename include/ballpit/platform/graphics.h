@@ -7,6 +7,7 @@
 // too.
 // Without a current canvas the calls do nothing. The background and the view size are the
 // running application's; without one they are kept for tests that stand in for a window.
+// Images and drawImage are in image.h.
 #pragma once
 
 #include <span>
