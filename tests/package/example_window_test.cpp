@@ -299,4 +299,66 @@ TEST(InstalledExample, TheWreckingBallSwungIntoTheTowerReddensABlock) {
   session.expectEscapeEndsItSilently();
 }
 
+// The crates' boards, in the crate picture's own colour: drawn in white they keep it exactly,
+// the picture sampled nearest at every zoom.
+constexpr Rgb CRATE_BOARD{176, 122, 64};
+
+// The pyramid's box once it has stood still for three captures in a row.
+std::optional<PixelBox> settledPyramid(SandboxSession& session) {
+  std::optional<PixelBox> last;
+  int still = 0;
+  const auto settled = waitForImage(session.display(), session.window(), [&](const Image& image) {
+    const auto box = boundsOf(image, CRATE_BOARD);
+    const bool same = box && last && box->left == last->left && box->right == last->right &&
+                      box->top == last->top && box->bottom == last->bottom;
+    still = same ? still + 1 : 0;
+    last = box;
+    return still >= 3;
+  });
+  if (!settled) return std::nullopt;
+  return last;
+}
+
+TEST(InstalledExample, TheCratesZoomAboutThePointerPanWithADragAndCentreTheirScore) {
+  SandboxSession session(BALLPIT_CRATES_EXECUTABLE);
+  ASSERT_TRUE(session.startFocused());
+  EXPECT_EQ(windowTitle(session.display(), session.window()), "Crates");
+  const auto before = settledPyramid(session);
+  ASSERT_TRUE(before.has_value()) << "no crates, or they never stood still";
+
+  // "SCORE 0" at size 3, centred: its white pixels in the band below the instructions.
+  const auto first = capture(session.display(), session.window(), PixelBox{0, 50, 1023, 110});
+  ASSERT_TRUE(first.has_value());
+  const auto score = boundsOf(*first, WHITE);
+  ASSERT_TRUE(score.has_value()) << "no score";
+  EXPECT_NEAR((score->left + score->right + 1) / 2.0, 512, 1.5) << "the score is not centred";
+  EXPECT_GE(score->bottom - score->top + 1, 3 * 9) << "not drawn at size 3";
+
+  // Two notches of the wheel at (300, 500) zoom by 1.25 squared about that point.
+  constexpr double ZOOM = 1.5625;
+  ASSERT_EQ(session.x().xdotool({"mousemove", "300", "500", "click", "4", "click", "4"}),
+            "exit status 0");
+  const auto expected = [&](int x, int pointer) { return pointer + ZOOM * (x - pointer); };
+  const auto zoomed = waitForImage(session.display(), session.window(), [&](const Image& image) {
+    const auto box = boundsOf(image, CRATE_BOARD);
+    return box && std::abs(box->left - expected(before->left, 300)) <= 3 &&
+           std::abs(box->right + 1 - expected(before->right + 1, 300)) <= 3 &&
+           std::abs(box->top - expected(before->top, 500)) <= 3;
+  });
+  ASSERT_TRUE(zoomed.has_value()) << "the pyramid did not grow about the pointer";
+  const PixelBox large = *boundsOf(*zoomed, CRATE_BOARD);
+
+  // A drag through empty sky moves the world with the pointer.
+  ASSERT_EQ(session.x().xdotool({"mousemove", "700", "150", "mousedown", "1", "mousemove", "650",
+                                 "170", "mousemove", "600", "190", "mouseup", "1"}),
+            "exit status 0");
+  const auto panned = waitForImage(session.display(), session.window(), [&](const Image& image) {
+    const auto box = boundsOf(image, CRATE_BOARD);
+    return box && std::abs(box->left - (large.left - 100)) <= 2 &&
+           std::abs(box->top - (large.top + 40)) <= 2;
+  });
+  EXPECT_TRUE(panned.has_value()) << "the drag did not pan the view by (-100, 40)";
+  session.expectEscapeEndsItSilently();
+}
+
 }  // namespace

@@ -49,6 +49,9 @@ function(ballpit_expected_files component docs result)
       share/doc/ballpit/examples/hill_car.cpp
       share/doc/ballpit/examples/plinko.cpp
       share/doc/ballpit/examples/wrecking.cpp
+      share/doc/ballpit/examples/crates.cpp
+      share/doc/ballpit/examples/crate.png
+      share/doc/ballpit/examples/face.png
       share/doc/libballpit-dev/copyright
       share/doc/libballpit-dev/changelog.gz)
     if(docs)

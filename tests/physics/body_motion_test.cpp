@@ -67,8 +67,8 @@ TEST(BodyMotion, ASpringBetweenBodiesWithoutMassStaysFinite) {
   ASSERT_TRUE(toTheGround.isJoint() && toThePost.isJoint());
   stepSeconds(world, 1);
   EXPECT_NEAR(platform.getPosition().x, 330, 1e-3f);
-  EXPECT_EQ(post.getPosition(), platform::Vec2f(100, 400));
-  EXPECT_EQ(world.ground().getPosition(), platform::Vec2f(0, 0));
+  EXPECT_EQ(post.getPosition(), (platform::Vec2f{100, 400}));
+  EXPECT_EQ(world.ground().getPosition(), (platform::Vec2f{0, 0}));
 }
 
 TEST(BodyMotion, DampingAndTurningAsBoxTwoDMeansThem) {

@@ -12,11 +12,12 @@ from site_pages import WHITE
 # alpha 100 over its colour).
 BOX = (240, 150, 40)
 BOX_RESTING = (246, 191, 124)
-# The cradle's balls; the hill car's posts; plinko's balls; the wrecking ball.
+# The cradle's balls; the hill car's posts; plinko's balls; the wrecking ball; the crates' face.
 STEEL = (120, 160, 220)
 POST = (255, 150, 0)
 PLINKO_BALL = (255, 120, 30)
 WRECKING_BALL = (60, 200, 240)
+FACE = (250, 206, 60)
 
 
 def setUpModule():
@@ -193,6 +194,13 @@ class ExamplePages(sp.PageTest):
             return bool(found), str(found)
         self.wait_for_picture(opened, struck, "a reddened block")
 
+    def crates(self, opened):
+        """A click in the sky drops a ball with a face, which falls onto the crates."""
+        self.assertIsNone(colour_box(sp.screenshot(opened.page), FACE), "a ball before a click")
+        opened.page.mouse.click(200, 300)
+        self.wait_for_picture(opened, lambda i: (colour_box(i, FACE) is not None, ""),
+                              "a ball with a face")
+
     def check_example(self, name, size, background, title, act):
         width, height = size
         opened = self.open(f"/examples/{name}.html")
@@ -223,7 +231,7 @@ class ExamplePages(sp.PageTest):
         page.mouse.drag(300, 200, 500, 300)
         page.wait_frames(30)
         self.assertEqual(opened.draws.total(), drawn, "draw calls after it ended")
-        self.assert_fetched_only_its_own_files(opened)
+        self.assert_fetched_only_its_own_files(opened, packed=name in PACKED)
         self.assert_no_console_errors(opened)
 
 
@@ -243,7 +251,12 @@ EXAMPLES = [
      ExamplePages.plinko),
     ("wrecking", (1024, 768), (30, 32, 44), "Drag the ball away and let go; Escape quits",
      ExamplePages.wrecking),
+    ("crates", (1024, 768), (40, 60, 90),
+     "Click drops a ball; drag pans; the wheel zooms; Escape quits", ExamplePages.crates),
 ]
+
+# The examples whose pages carry files of their own.
+PACKED = {"crates"}
 
 for _example in EXAMPLES:
     def _test(self, example=_example):

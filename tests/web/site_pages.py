@@ -107,10 +107,13 @@ class PageTest(unittest.TestCase):
     def assert_no_console_errors(self, opened):
         self.assertEqual(opened.page.console.errors(), [], opened.page.console.format())
 
-    def assert_fetched_only_its_own_files(self, opened):
-        """The server was asked for the page's three files, each once, and the browser
-        requested nothing else from anywhere (data: URLs aside)."""
-        own = opened.own_files
+    def assert_fetched_only_its_own_files(self, opened, packed=False):
+        """The server was asked for the page's three files, each once (and its packed files,
+        <name>.data, when it has them), and the browser requested nothing else from anywhere
+        (data: URLs aside)."""
+        own = set(opened.own_files)
+        if packed:
+            own.add(opened.path.rsplit(".", 1)[0] + ".data")
         self.assertEqual(sorted(opened.server.paths()), sorted(own), opened.server.requests())
         network = opened.page.network
         self.assertEqual(network.outside(opened.server.origin), [])
