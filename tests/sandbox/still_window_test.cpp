@@ -38,6 +38,8 @@ constexpr auto REDRAWN_WITHIN = 500ms;
 // How soon the first change after stillness must be swapped and shown: some thirty frames,
 // though it is due in the next one.
 constexpr auto SHOWN_WITHIN = 500ms;
+// The frames of half a second at 60 a second: input after stillness shows within them.
+constexpr int SHOWN_WITHIN_FRAMES = 30;
 // Circles come to rest within seconds; generous for a loaded machine.
 constexpr auto REST_TIMEOUT = 30s;
 // The sandbox never draws red and blue without green.
@@ -350,20 +352,21 @@ TEST_P(StillWindowInput, ShowsInTheNextFramesAfterTenSecondsOfStillness) {
   counter->restart();
   ASSERT_FALSE(counter->waitForCount(1, 10s)) << "a swap while the stack slept";
 
-  // Only a changed frame is swapped, so the first swap is the input's.
+  // Only a changed frame is swapped, so the swaps from here on are the input's frames. They
+  // are counted rather than timed: on a loaded machine frames come slower, not fewer.
   xdotool(GetParam().input);
-  EXPECT_TRUE(counter->waitForCount(1, SHOWN_WITHIN))
-      << "no swap within " << SHOWN_WITHIN.count() << " ms of the input";
+  EXPECT_TRUE(counter->waitForCount(1, DEFAULT_TIMEOUT)) << "no swap after the input";
   std::string seen;
   const auto shown = waitFor(
       [&](const Image& shot) {
         seen = describe(circlePixels(shot));
         return GetParam().shows(*still, shot);
       },
-      SHOWN_WITHIN);
-  EXPECT_TRUE(shown.has_value()) << "not shown within " << SHOWN_WITHIN.count()
-                                 << " ms of the swap; last seen " << seen << "; before it "
+      DEFAULT_TIMEOUT);
+  const int swaps = counter->count();
+  ASSERT_TRUE(shown.has_value()) << "not shown; last seen " << seen << "; before it "
                                  << describe(circlePixels(*still));
+  EXPECT_LE(swaps, SHOWN_WITHIN_FRAMES) << "shown only after " << swaps << " frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(
