@@ -149,7 +149,7 @@ struct RaySpan {
   double end = 1;
 
   /// A fraction along the part as a fraction along the whole ray.
-  float ofTheWhole(float fraction) const {
+  float alongWholeRay(float fraction) const {
     return static_cast<float>(start + (end - start) * fraction);
   }
 };
@@ -261,7 +261,7 @@ std::optional<PhysicsRayHit> PhysicsWorld::rayCast(Vec2f fromPx, Vec2f toPx) {
   return PhysicsRayHit{PhysicsShape::sharing(joints.linkOf(hit.body)),
                        metresToPixels(hit.point),
                        {hit.normal.x, hit.normal.y},
-                       span->ofTheWhole(hit.fraction)};
+                       span->alongWholeRay(hit.fraction)};
 }
 
 std::vector<PhysicsRayHit> PhysicsWorld::rayCastAll(Vec2f fromPx, Vec2f toPx) {
@@ -287,7 +287,7 @@ std::vector<PhysicsRayHit> PhysicsWorld::rayCastAll(Vec2f fromPx, Vec2f toPx) {
     hits.push_back({PhysicsShape::sharing(joints.linkOf(hit.body)),
                     metresToPixels(hit.point),
                     {hit.normal.x, hit.normal.y},
-                    span->ofTheWhole(hit.fraction)});
+                    span->alongWholeRay(hit.fraction)});
   }
   return hits;
 }
