@@ -78,19 +78,7 @@ void PhysicsWorld::recordTouch(b2Contact* contact, bool starting) {
                             fixtureB->GetBody()->GetLinearVelocityFromWorldPoint(at);
     event.approachSpeed = metresToPixels(b2Dot(relative, manifold.normal));
   }
-  std::shared_ptr<PhysicsBodyLink> a = joints.linkOf(fixtureA->GetBody());
-  std::shared_ptr<PhysicsBodyLink> b = joints.linkOf(fixtureB->GetBody());
-  if (hearA) {
-    event.hearer = a;
-    event.other = b;
-    pending_->events.push_back(event);
-  }
-  if (hearB) {
-    event.hearer = b;
-    event.other = a;
-    event.normal = flipped(event.normal);
-    pending_->events.push_back(std::move(event));
-  }
+  recordForHearers(std::move(event), contact, hearA, hearB);
 }
 
 void PhysicsWorld::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
@@ -113,14 +101,20 @@ void PhysicsWorld::PostSolve(b2Contact* contact, const b2ContactImpulse* impulse
   event.pointCount = 1;
   event.normal = {manifold.normal.x, manifold.normal.y};
   event.impulse = total;
-  std::shared_ptr<PhysicsBodyLink> a = joints.linkOf(fixtureA->GetBody());
-  std::shared_ptr<PhysicsBodyLink> b = joints.linkOf(fixtureB->GetBody());
+  recordForHearers(std::move(event), contact, hearA, hearB);
+}
+
+void PhysicsWorld::recordForHearers(PendingShapeEvent event, b2Contact* contact, bool hearA,
+                                    bool hearB) {
+  std::shared_ptr<PhysicsBodyLink> a = joints.linkOf(contact->GetFixtureA()->GetBody());
+  std::shared_ptr<PhysicsBodyLink> b = joints.linkOf(contact->GetFixtureB()->GetBody());
   if (hearA) {
     event.hearer = a;
     event.other = b;
     pending_->events.push_back(event);
   }
   if (hearB) {
+    // Each side hears the normal pointing away from itself.
     event.hearer = b;
     event.other = a;
     event.normal = flipped(event.normal);

@@ -15,6 +15,7 @@
 #include "ballpit/platform/event.h"
 #include "ballpit/platform/geometry.h"
 
+struct PendingShapeEvent;
 struct PendingShapeEvents;
 
 /// What the contact events carry. Both fixtures belong to the world and are valid only
@@ -175,6 +176,8 @@ class PhysicsWorld : public b2ContactListener {
  private:
   /// Records a touch that starts or ends for the shapes that hear it.
   void recordTouch(b2Contact* contact, bool starting);
+  /// Keeps `event` for each side of `contact` that hears it, naming the other side.
+  void recordForHearers(PendingShapeEvent event, b2Contact* contact, bool hearA, bool hearB);
   /// Hands the shapes their events recorded since the last delivery.
   void deliverShapeEvents();
   /// Keeps every shape's pose as it is before a step, for drawing between steps.
