@@ -357,16 +357,27 @@ TEST_P(StillWindowInput, ShowsInTheNextFramesAfterTenSecondsOfStillness) {
   xdotool(GetParam().input);
   EXPECT_TRUE(counter->waitForCount(1, DEFAULT_TIMEOUT)) << "no swap after the input";
   std::string seen;
+  // A capture takes longer than a frame on a loaded machine, so the swaps counted when the
+  // effect is seen overstate when it came. What counts is a capture begun after the frames
+  // were swapped that still misses it: the count read after the capture before is a bound on
+  // the frames swapped before this one began.
+  int swappedBefore = counter->count();
+  int missedAfter = -1;
   const auto shown = waitFor(
       [&](const Image& shot) {
         seen = describe(circlePixels(shot));
-        return GetParam().shows(*still, shot);
+        const bool shows = GetParam().shows(*still, shot);
+        if (!shows && swappedBefore > SHOWN_WITHIN_FRAMES && missedAfter < 0) {
+          missedAfter = swappedBefore;
+        }
+        swappedBefore = counter->count();
+        return shows;
       },
       DEFAULT_TIMEOUT);
-  const int swaps = counter->count();
   ASSERT_TRUE(shown.has_value()) << "not shown; last seen " << seen << "; before it "
                                  << describe(circlePixels(*still));
-  EXPECT_LE(swaps, SHOWN_WITHIN_FRAMES) << "shown only after " << swaps << " frames";
+  EXPECT_LT(missedAfter, 0) << "not shown in a picture captured after " << missedAfter
+                            << " frames";
 }
 
 INSTANTIATE_TEST_SUITE_P(
