@@ -125,7 +125,8 @@ TEST_P(ScaledWindow, AClickDropsACircleCentredOnItsDevicePixelWithTheScaledRadiu
   EXPECT_NEAR(disc->centreX(), CLICK_X, 1.0);
   EXPECT_GE(disc->centreY(), CLICK_Y - 1.0);
   // A radius of 20 r s device pixels, r being drawn at random from 1 to 5: a 20-sided polygon
-  // of radius R is 2 R cos 9° to 2 R wide and has an area of 10 R² sin 18°.
+  // of radius R is 2 R cos 9° to 2 R wide and has an area of 10 R² sin 18°. Its pixels span
+  // up to a pixel more or less than it does.
   const double width = disc->width();
   const double cos9 = std::cos(std::numbers::pi / 20);
   EXPECT_GE(width, 2 * 20 * scale() * cos9 - 1);
@@ -133,8 +134,8 @@ TEST_P(ScaledWindow, AClickDropsACircleCentredOnItsDevicePixelWithTheScaledRadiu
   const auto area = [](double radius) {
     return 10 * radius * radius * std::sin(std::numbers::pi / 10);
   };
-  EXPECT_GE(disc->pixels, 0.98 * area(width / 2));
-  EXPECT_LE(disc->pixels, 1.02 * area(width / 2 / cos9));
+  EXPECT_GE(disc->pixels, 0.98 * area((width - 1) / 2));
+  EXPECT_LE(disc->pixels, 1.02 * area((width + 1) / 2 / cos9));
 }
 
 std::string describe(const std::optional<PixelBox>& box) {
