@@ -16,9 +16,9 @@ using platform::Vec2f;
 
 namespace {
 
-constexpr Caller SETUP{"PhysicsEdge", "setup"};
+constexpr Caller EDGE_SETUP{"PhysicsEdge", "setup"};
 
-void refuse(const std::string& why) { logRefusal(SETUP, why); }
+void refuseChain(const std::string& why) { logRefusal(EDGE_SETUP, why); }
 
 // A Box2D chain collides only on one side of its segments.
 void makeChain(b2ChainShape& chain, std::span<const b2Vec2> vertices, bool loop) {
@@ -36,19 +36,19 @@ void makeChain(b2ChainShape& chain, std::span<const b2Vec2> vertices, bool loop)
 }  // namespace
 
 void PhysicsEdge::setup(PhysicsWorld& physics, std::span<const Vec2f> pointsPx, bool loop) {
-  b2World* world = initialisedWorld(SETUP, physics);
+  b2World* world = initialisedWorld(EDGE_SETUP, physics);
   if (world == nullptr) return;
   const std::size_t n = pointsPx.size();
   const std::size_t fewest = loop ? 3 : 2;
   if (n < fewest) {
-    refuse("needs at least " + std::to_string(fewest) + " points, not " + std::to_string(n));
+    refuseChain("needs at least " + std::to_string(fewest) + " points, not " + std::to_string(n));
     return;
   }
   std::vector<b2Vec2> vertices;
   vertices.reserve(n);
   for (const Vec2f p : pointsPx) {
     vertices.push_back(pixelsToMetres(p));
-    if (!isWorkablePoint(SETUP, vertices.back(), "point")) return;
+    if (!isWorkablePoint(EDGE_SETUP, vertices.back(), "point")) return;
   }
   for (std::size_t i = 0; i + 1 < n + (loop ? 1 : 0); ++i) {
     const std::size_t j = (i + 1) % n;
@@ -57,11 +57,11 @@ void PhysicsEdge::setup(PhysicsWorld& physics, std::span<const Vec2f> pointsPx, 
     // Box2D's own test, on the very values it gets: longer than the linear slop.
     const float apartSquared = b2DistanceSquared(vertices[i], vertices[j]);
     if (!(apartSquared > SMALLEST_SIZE_M * SMALLEST_SIZE_M)) {
-      refuse(pair + " are too close together");
+      refuseChain(pair + " are too close together");
       return;
     }
     if (apartSquared > LARGEST_SIZE_M * LARGEST_SIZE_M) {
-      refuse(pair + " are too far apart");
+      refuseChain(pair + " are too far apart");
       return;
     }
   }

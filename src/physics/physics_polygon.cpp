@@ -14,9 +14,9 @@ using platform::Vec2f;
 
 namespace {
 
-constexpr Caller SETUP{"PhysicsPolygon", "setup"};
+constexpr Caller POLYGON_SETUP{"PhysicsPolygon", "setup"};
 
-void refuse(const std::string& why) { logRefusal(SETUP, why); }
+void refuseCorners(const std::string& why) { logRefusal(POLYGON_SETUP, why); }
 
 double distanceM(Vec2f a, Vec2f b) {
   return std::hypot(static_cast<double>(pixelsToMetres(a.x)) - pixelsToMetres(b.x),
@@ -82,37 +82,37 @@ Vec2f centroid(std::span<const Vec2f> points) {
 }  // namespace
 
 void PhysicsPolygon::setup(PhysicsWorld& physics, std::span<const Vec2f> pointsPx) {
-  b2World* world = initialisedWorld(SETUP, physics);
+  b2World* world = initialisedWorld(POLYGON_SETUP, physics);
   if (world == nullptr) return;
   const std::size_t n = pointsPx.size();
   if (n < 3 || n > b2_maxPolygonVertices) {
-    refuse("needs 3 to " + std::to_string(b2_maxPolygonVertices) + " points, not " +
+    refuseCorners("needs 3 to " + std::to_string(b2_maxPolygonVertices) + " points, not " +
            std::to_string(n));
     return;
   }
   for (const Vec2f p : pointsPx) {
-    if (!isWorkablePoint(SETUP, pixelsToMetres(p), "point")) return;
+    if (!isWorkablePoint(POLYGON_SETUP, pixelsToMetres(p), "point")) return;
   }
   for (std::size_t i = 0; i < n; ++i) {
     for (std::size_t j = i + 1; j < n; ++j) {
       const double apartM = distanceM(pointsPx[i], pointsPx[j]);
       const std::string pair = "points " + std::to_string(i) + " and " + std::to_string(j);
       if (apartM < SMALLEST_SIZE_M) {
-        refuse(pair + " are too close together");
+        refuseCorners(pair + " are too close together");
         return;
       }
       if (apartM > LARGEST_SIZE_M) {
-        refuse(pair + " are too far apart");
+        refuseCorners(pair + " are too far apart");
         return;
       }
     }
   }
   if (!isConvex(pointsPx)) {
-    refuse("points are not convex");
+    refuseCorners("points are not convex");
     return;
   }
   if (const std::size_t thin = firstThinCorner(pointsPx); thin < n) {
-    refuse("point " + std::to_string(thin) + " is too close to the line through its neighbours");
+    refuseCorners("point " + std::to_string(thin) + " is too close to the line through its neighbours");
     return;
   }
 

@@ -30,6 +30,7 @@
 #include "param_names.h"
 #include "physics_support.h"
 #include "world_snapshot.h"
+#include "refused_values.h"
 
 namespace {
 
@@ -38,10 +39,6 @@ using platform::Vec2f;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF = std::numeric_limits<float>::infinity();
-
-const std::string POINT = "must be finite and within 3e+13 px of the origin";
 const std::string SIZE = "must be from 0.15 to 300000 px";
 const std::string DENSITY = "density must be 0 or from 0.000001 to 1000000 kg/m^2";
 
@@ -219,7 +216,7 @@ const Reachable BODY_DEFINITIONS[] = {
        BareWorld().world->CreateBody(&def);
      },
      [](Sandbox& s) {
-       s.expectRefused("PhysicsCircle :: setup : - position " + POINT + " -",
+       s.expectRefused("PhysicsCircle :: setup : - position " + POINT_REFUSAL + " -",
                        [&] { PhysicsCircle().setup(s.world.getWorld(), NaN, 100, 20); });
      }},
     {"BodyLinearVelocityIsValid", "b2_body.cpp:34", "bd->linearVelocity.IsValid()",
@@ -734,7 +731,7 @@ const std::vector<Vec2f> WITH_A_NAN_POINT{{100, 100}, {NaN, 100}, {200, 100}};
 const std::vector<Vec2f> LOOP_TOO_CLOSE{{100, 100}, {100.1f, 100}, {150, 150}};
 const std::vector<Vec2f> LOOP_CLOSING_TOO_CLOSE{{100, 100}, {200, 100}, {100.1f, 100}};
 
-const Reachable SHAPES[] = {
+const Reachable REACHABLE_SHAPES[] = {
     // Walls with a corner that is not a number, met by a circle. Walls of zero width do not
     // reach it: Box2D meets a zero-length edge at its end point.
     {"EdgeCircleDenominatorAboveZero", "b2_collide_edge.cpp:141", "den > 0.0f",
@@ -759,7 +756,7 @@ const Reachable SHAPES[] = {
        bare.step();
      },
      [](Sandbox& s) {
-       s.expectRefused("PhysicsWorld :: createBounds : - corner " + POINT + " -",
+       s.expectRefused("PhysicsWorld :: createBounds : - corner " + POINT_REFUSAL + " -",
                        [&] { s.world.createBounds(NaN, 0, 1024, 768); });
      }},
     {"PolygonCountFromThreeToEight", "b2_polygon_shape.cpp:120", "3 <= count && count <= 8",
@@ -769,12 +766,12 @@ const Reachable SHAPES[] = {
      polygonRefused(WELDED, "points 0 and 1 are too close together")},
     {"PolygonHullBelowEightVertices", "b2_polygon_shape.cpp:183", "m < 8",
      [] { boxTwoDPolygon(WITH_AN_INFINITE_POINT); },
-     polygonRefused(WITH_AN_INFINITE_POINT, "point " + POINT)},
+     polygonRefused(WITH_AN_INFINITE_POINT, "point " + POINT_REFUSAL)},
     {"PolygonHullOfThreeVertices", "b2_polygon_shape.cpp:222", "false",
      [] { boxTwoDPolygon(IN_A_LINE); }, polygonRefused(IN_A_LINE, "points are not convex")},
     {"PolygonEdgesLongerThanEpsilon", "b2_polygon_shape.cpp:241", "edge.LengthSquared() > ",
      [] { boxTwoDPolygon(WITH_TWO_INFINITE_POINTS); },
-     polygonRefused(WITH_TWO_INFINITE_POINTS, "point " + POINT)},
+     polygonRefused(WITH_TWO_INFINITE_POINTS, "point " + POINT_REFUSAL)},
     {"PolygonAreaAboveEpsilon", "b2_polygon_shape.cpp:113", "area > ",
      [] { boxTwoDPolygon(SLIVER); },
      polygonRefused(SLIVER, "point 0 is too close to the line through its neighbours")},
@@ -794,7 +791,7 @@ const Reachable SHAPES[] = {
     {"ChainVerticesFartherApartThanTheSlopNotNaN", "b2_chain_shape.cpp:75",
      "b2DistanceSquared(vertices[i-1], vertices[i]) > ",
      [] { boxTwoDChain(WITH_A_NAN_POINT, false); },
-     edgeRefused(WITH_A_NAN_POINT, false, "point " + POINT)},
+     edgeRefused(WITH_A_NAN_POINT, false, "point " + POINT_REFUSAL)},
     // CreateLoop leaves out the segment back to the first point; the copy that CreateFixture
     // makes, a chain through the closing point, checks it.
     {"ChainVerticesFartherApartThanTheSlopClosingALoop", "b2_chain_shape.cpp:75",
@@ -819,6 +816,6 @@ INSTANTIATE_TEST_SUITE_P(Joints, Box2DAssertion, testing::ValuesIn(JOINTS), ByNa
 INSTANTIATE_TEST_SUITE_P(Bodies, Box2DAssertion, testing::ValuesIn(BODIES), ByName());
 INSTANTIATE_TEST_SUITE_P(Masses, Box2DAssertion, testing::ValuesIn(MASSES), ByName());
 INSTANTIATE_TEST_SUITE_P(Queries, Box2DAssertion, testing::ValuesIn(QUERIES), ByName());
-INSTANTIATE_TEST_SUITE_P(Shapes, Box2DAssertion, testing::ValuesIn(SHAPES), ByName());
+INSTANTIATE_TEST_SUITE_P(Shapes, Box2DAssertion, testing::ValuesIn(REACHABLE_SHAPES), ByName());
 
 }  // namespace

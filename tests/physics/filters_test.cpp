@@ -83,7 +83,7 @@ TEST_P(Filtering, ABallDroppedOnAFloorRestsOnItOnlyWhenTheyCollide) {
 
 INSTANTIATE_TEST_SUITE_P(Filters, Filtering, testing::ValuesIn(CASES), ByName());
 
-constexpr std::uint16_t WALLS = 0x0001;
+constexpr std::uint16_t WALL_CATEGORY = 0x0001;
 constexpr std::uint16_t GHOST_FLOOR = 0x0002;
 
 TEST(Ghost, PassesThroughTheWallsAndLandsOnAFloorOfItsOwn) {
@@ -98,7 +98,7 @@ TEST(Ghost, PassesThroughTheWallsAndLandsOnAFloorOfItsOwn) {
   std::vector<PhysicsCircle> ghosts;
   for (const float x : {200.0f, 900.0f, 600.0f}) {
     ghosts.push_back(dropCircle(world, x, 300, 15, 1, 0));
-    ghosts.back().setCollidesWith(static_cast<std::uint16_t>(~WALLS));
+    ghosts.back().setCollidesWith(static_cast<std::uint16_t>(~WALL_CATEGORY));
   }
   ghosts[1].setVelocity(20, 0);
   PhysicsCircle ball = dropCircle(world, 900, 300, 15, 1, 0);

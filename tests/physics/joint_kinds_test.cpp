@@ -29,6 +29,7 @@
 #include "physics_support.h"
 #include "state_hash.h"
 #include "world_snapshot.h"
+#include "refused_values.h"
 
 namespace {
 
@@ -40,8 +41,6 @@ using platform::Vec2f;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF = std::numeric_limits<float>::infinity();
 /// How far Box2D lets a joint's position drift before it corrects it: its linear slop in pixels
 /// and its angular slop in degrees.
 const float LINEAR_SLOP_PX = metresToPixels(b2_linearSlop);
@@ -485,8 +484,8 @@ class BoxTwoDsCopy {
 };
 
 /// The ground, a box and a disc beside it, both free to fall.
-struct Scene {
-  explicit Scene(PhysicsWorld& world)
+struct BoxAndDisc {
+  explicit BoxAndDisc(PhysicsWorld& world)
       : ground(world.ground()),
         box(dropBox(world, 400, 300, 40, 40)),
         disc(dropCircle(world, 480, 300, 15)) {}
@@ -507,7 +506,7 @@ b2Vec2 m(Vec2f px) { return pixelsToMetres(px); }
 struct ExactCase {
   const char* name;
   /// Makes the joints through the layer.
-  std::function<std::vector<PhysicsJoint>(PhysicsWorld&, const Scene&)> ours;
+  std::function<std::vector<PhysicsJoint>(PhysicsWorld&, const BoxAndDisc&)> ours;
   /// Makes the same joints in the copy, in the same order.
   std::function<std::vector<b2Joint*>(b2World&, const Bodies&)> boxTwoDs;
   /// What each does halfway, if anything.
@@ -518,7 +517,7 @@ struct ExactCase {
 std::ostream& operator<<(std::ostream& out, const ExactCase& c) { return out << c.name; }
 
 /// The box pinned to the ground at its top-left corner, so that what hangs from it swings.
-PhysicsJoint ourPin(PhysicsWorld& world, const Scene& s) {
+PhysicsJoint ourPin(PhysicsWorld& world, const BoxAndDisc& s) {
   PhysicsJoint pin;
   pin.setupRevolute(world, s.ground, s.box, {380, 280});
   return pin;
@@ -532,7 +531,7 @@ b2Joint* boxTwoDsPin(b2World& world, const Bodies& b) {
 
 const ExactCase EXACT_CASES[] = {
     {"RevoluteWithLimitsAndMotor",
-     [](PhysicsWorld& world, const Scene& s) {
+     [](PhysicsWorld& world, const BoxAndDisc& s) {
        PhysicsJoint pin = ourPin(world, s);
        pin.setLimits(-30, 45);
        pin.setMotor(60, 5);
@@ -554,7 +553,7 @@ const ExactCase EXACT_CASES[] = {
        static_cast<b2RevoluteJoint*>(j[0])->SetMotorSpeed(degToRad(-90));
      }},
     {"PrismaticWithLimitsAndMotor",
-     [](PhysicsWorld& world, const Scene& s) {
+     [](PhysicsWorld& world, const BoxAndDisc& s) {
        PhysicsJoint slider;
        slider.setupPrismatic(world, s.ground, s.box, {400, 300}, {1, 2});
        slider.setLimits(-20, 60);
@@ -577,7 +576,7 @@ const ExactCase EXACT_CASES[] = {
      [](std::vector<PhysicsJoint>& j) { j[0].enableLimits(false); },
      [](std::vector<b2Joint*>& j) { static_cast<b2PrismaticJoint*>(j[0])->EnableLimit(false); }},
     {"WheelWithSpringLimitsAndMotor",
-     [](PhysicsWorld& world, const Scene& s) {
+     [](PhysicsWorld& world, const BoxAndDisc& s) {
        PhysicsJoint axle;
        axle.setupWheel(world, s.ground, s.disc, {480, 300}, {0, 1});
        axle.setLimits(-10, 20);
@@ -610,7 +609,7 @@ const ExactCase EXACT_CASES[] = {
        wheel->SetMotorSpeed(degToRad(-90));
      }},
     {"RigidWeldOnAPin",
-     [](PhysicsWorld& world, const Scene& s) {
+     [](PhysicsWorld& world, const BoxAndDisc& s) {
        PhysicsJoint pin = ourPin(world, s);
        PhysicsJoint weld;
        weld.setupWeld(world, s.box, s.disc, {440, 300});
@@ -624,7 +623,7 @@ const ExactCase EXACT_CASES[] = {
      },
      nullptr, nullptr},
     {"SoftWeldOnAPinRetuned",
-     [](PhysicsWorld& world, const Scene& s) {
+     [](PhysicsWorld& world, const BoxAndDisc& s) {
        PhysicsJoint pin = ourPin(world, s);
        PhysicsJoint weld;
        weld.setupWeld(world, s.box, s.disc, {440, 300}, 2, 0.3f);
@@ -643,7 +642,7 @@ const ExactCase EXACT_CASES[] = {
        static_cast<b2WeldJoint*>(j[1])->SetDamping(0);
      }},
     {"RopeShortenedHalfway",
-     [](PhysicsWorld& world, const Scene& s) {
+     [](PhysicsWorld& world, const BoxAndDisc& s) {
        PhysicsJoint rope;
        rope.setupRope(world, s.ground, s.disc, {430, 220}, {480, 300}, 120);
        return std::vector{rope};
@@ -662,7 +661,7 @@ const ExactCase EXACT_CASES[] = {
        static_cast<b2DistanceJoint*>(j[0])->SetLength(pixelsToMetres(90));
      }},
     {"Pulley",
-     [](PhysicsWorld& world, const Scene& s) {
+     [](PhysicsWorld& world, const BoxAndDisc& s) {
        PhysicsJoint pulley;
        pulley.setupPulley(world, s.box, s.disc, {400, 150}, {480, 150}, {400, 280}, {480, 285},
                           1.5f);
@@ -685,7 +684,7 @@ TEST_P(BitForBit, TheLayersJointStepsAsBoxTwoDsOwnFromTheSameDefinition) {
   const ExactCase& c = GetParam();
   PhysicsWorld world;
   makeSandboxWorld(world, 0, 10, false);
-  const Scene scene(world);
+  const BoxAndDisc scene(world);
   BoxTwoDsCopy copy(*world.getWorld());
   const Bodies bodies{copy.of(scene.ground), copy.of(scene.box), copy.of(scene.disc)};
 
@@ -808,8 +807,6 @@ struct Refusal {
 
 std::ostream& operator<<(std::ostream& out, const Refusal& r) { return out << r.name; }
 
-const std::string POINT = "must be finite and within 3e+13 px of the origin";
-
 const Refusal REFUSALS[] = {
     // Set-up.
     {"PrismaticZeroAxis",
@@ -831,7 +828,7 @@ const Refusal REFUSALS[] = {
      [](JointsScene& s) {
        PhysicsJoint().setupPrismatic(s.world, s.ground, s.box, {NaN, 300}, {0, 1});
      },
-     "setupPrismatic : - anchor " + POINT},
+     "setupPrismatic : - anchor " + POINT_REFUSAL},
     {"WheelZeroAxis",
      [](JointsScene& s) {
        PhysicsJoint().setupWheel(s.world, s.ground, s.disc, {480, 300}, {0, 0});
@@ -851,7 +848,7 @@ const Refusal REFUSALS[] = {
      [](JointsScene& s) {
        PhysicsJoint().setupWeld(s.world, s.box, s.disc, {INF, 300});
      },
-     "setupWeld : - anchor " + POINT},
+     "setupWeld : - anchor " + POINT_REFUSAL},
     {"WeldNaNFrequency",
      [](JointsScene& s) {
        PhysicsJoint().setupWeld(s.world, s.box, s.disc, {440, 300}, NaN);
@@ -876,7 +873,7 @@ const Refusal REFUSALS[] = {
      [](JointsScene& s) {
        PhysicsJoint().setupRope(s.world, s.ground, s.disc, {480, 200}, {480, NaN}, 100);
      },
-     "setupRope : - anchor " + POINT},
+     "setupRope : - anchor " + POINT_REFUSAL},
     {"PulleyRatioZero",
      [](JointsScene& s) {
        PhysicsJoint().setupPulley(s.world, s.box, s.disc, {400, 100}, {480, 100}, {400, 280},
@@ -912,7 +909,7 @@ const Refusal REFUSALS[] = {
        PhysicsJoint().setupPulley(s.world, s.box, s.disc, {NaN, 100}, {480, 100}, {400, 280},
                                   {480, 285});
      },
-     "setupPulley : - pulley " + POINT},
+     "setupPulley : - pulley " + POINT_REFUSAL},
     // Limits.
     {"RevoluteNaNLowerLimit", [](JointsScene& s) { s.revolute.setLimits(NaN, 10); },
      "setLimits : - lower limit must be finite"},

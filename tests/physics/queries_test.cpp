@@ -17,6 +17,7 @@
 #include "log_capture.h"
 #include "param_names.h"
 #include "physics_support.h"
+#include "refused_values.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAreArray;
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF = std::numeric_limits<float>::infinity();
-
 /// Every coordinate that an edge of the scene lies on is a multiple of 30 px, a whole number
 /// of metres, so that the shapes' outlines are exact in single precision.
 ///
@@ -39,7 +37,7 @@ constexpr float INF = std::numeric_limits<float>::infinity();
 ///   edge    from (120, 450) to (300, 450) to (300, 540)
 ///   sensor  static, 540..660 x 390..510
 ///   ball    dynamic, centre (600, 450), radius 30, inside the sensor
-class Scene : public testing::Test {
+class QueryScene : public testing::Test {
  protected:
   void SetUp() override {
     makeWorld(world, 0, 0);
@@ -100,7 +98,7 @@ const PointCase POINTS[] = {
     {"OutsideTheWalls", {-300, -300}, {}},
 };
 
-class PointQueries : public Scene, public testing::WithParamInterface<PointCase> {};
+class PointQueries : public QueryScene, public testing::WithParamInterface<PointCase> {};
 
 TEST_P(PointQueries, FindTheShapesThatContainThePoint) {
   LogCapture log(platform::LogLevel::Verbose);
@@ -109,7 +107,7 @@ TEST_P(PointQueries, FindTheShapesThatContainThePoint) {
   EXPECT_THAT(log.lines, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene, PointQueries, testing::ValuesIn(POINTS), ByName());
+INSTANTIATE_TEST_SUITE_P(QueryScene, PointQueries, testing::ValuesIn(POINTS), ByName());
 
 struct BoxCase {
   const char* name;
@@ -142,7 +140,7 @@ const BoxCase BOXES[] = {
     {"AThinStripAcrossEverything", {-3e13f, 200}, {3e13f, 220}, {"walls", "disc", "box"}},
 };
 
-class BoxQueries : public Scene, public testing::WithParamInterface<BoxCase> {};
+class BoxQueries : public QueryScene, public testing::WithParamInterface<BoxCase> {};
 
 TEST_P(BoxQueries, FindTheShapesThatOverlapTheRectangle) {
   LogCapture log(platform::LogLevel::Verbose);
@@ -151,7 +149,7 @@ TEST_P(BoxQueries, FindTheShapesThatOverlapTheRectangle) {
   EXPECT_THAT(log.lines, IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene, BoxQueries, testing::ValuesIn(BOXES), ByName());
+INSTANTIATE_TEST_SUITE_P(QueryScene, BoxQueries, testing::ValuesIn(BOXES), ByName());
 
 /// Where a ray meets one shape.
 struct Met {
@@ -201,12 +199,7 @@ const RayCase RAYS[] = {
     {"TooShortForBoxTwoD", {0, 0}, {1e-25f, 0}, {}},
 };
 
-testing::Matcher<Vec2f> near(Vec2f expected, float tolerance) {
-  return testing::AllOf(testing::Field(&Vec2f::x, testing::FloatNear(expected.x, tolerance)),
-                        testing::Field(&Vec2f::y, testing::FloatNear(expected.y, tolerance)));
-}
-
-class RayQueries : public Scene, public testing::WithParamInterface<RayCase> {
+class RayQueries : public QueryScene, public testing::WithParamInterface<RayCase> {
  protected:
   /// Checks `hit` against `met`, and its fraction against where the point lies on the ray.
   void expectMet(const PhysicsRayHit& hit, const Met& met) {
@@ -236,9 +229,9 @@ TEST_P(RayQueries, MeetTheSolidShapesAlongTheRayNearestFirst) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scene, RayQueries, testing::ValuesIn(RAYS), ByName());
+INSTANTIATE_TEST_SUITE_P(QueryScene, RayQueries, testing::ValuesIn(RAYS), ByName());
 
-TEST_F(Scene, PointsThatAreNotWorkableAreRefusedAndFindNothing) {
+TEST_F(QueryScene, PointsThatAreNotWorkableAreRefusedAndFindNothing) {
   const std::string point = " must be finite and within 3e+13 px of the origin -";
   LogCapture log;
   EXPECT_THAT(world.shapesAt({NaN, 210}), IsEmpty());
@@ -265,7 +258,7 @@ TEST(Queries, BeforeInitFindNothingAndSayNothing) {
   EXPECT_THAT(log.lines, IsEmpty());
 }
 
-TEST_F(Scene, TheWallsAreOneShapeWhileAResultHoldsThem) {
+TEST_F(QueryScene, TheWallsAreOneShapeWhileAResultHoldsThem) {
   const std::vector<PhysicsShape> across = world.shapesIn({-30, -30}, {930, 630});
   const std::optional<PhysicsRayHit> wall = world.rayCast({450, 300}, {450, 700});
   ASSERT_TRUE(wall);
@@ -277,7 +270,7 @@ TEST_F(Scene, TheWallsAreOneShapeWhileAResultHoldsThem) {
   EXPECT_THAT(wall->point, near({450, 600}, 0.01f));
 }
 
-TEST_F(Scene, QueriesWorkInsideAStepAndDoNotFindAShapeDestroyedThere) {
+TEST_F(QueryScene, QueriesWorkInsideAStepAndDoNotFindAShapeDestroyedThere) {
   PhysicsCircle falling = dropCircle(world, 450, 540, 20);
   world.setGravity(0, 10);
   std::vector<std::string> atTheDisc;

@@ -20,15 +20,13 @@
 #include "log_capture.h"
 #include "physics_support.h"
 #include "world_snapshot.h"
+#include "refused_values.h"
 
 namespace {
 
 using namespace testsupport;
 using platform::Vec2f;
 using ::testing::ElementsAre;
-
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float INF = std::numeric_limits<float>::infinity();
 
 /// Everything a refused call could have changed.
 struct WorldState {
@@ -39,9 +37,9 @@ struct WorldState {
 };
 
 /// The sandbox's world with a moving ball on a spring to the ground and a drag holding it.
-class Scene {
+class SpringScene {
  public:
-  Scene() {
+  SpringScene() {
     makeSandboxWorld(world);
     ball = dropCircle(world, 300, 300, 20);
     ball.setVelocity(1, -2);
@@ -60,7 +58,7 @@ class Scene {
 /// One call that takes a value of the kind, and the message it refuses a bad one with.
 struct Call {
   const char* name;
-  std::function<void(Scene&, float)> apply;
+  std::function<void(SpringScene&, float)> apply;
   std::string refusal;
 };
 
@@ -69,7 +67,7 @@ void expectEachRefused(const std::vector<Call>& calls, const std::vector<float>&
   for (const Call& call : calls) {
     for (const float bad : badValues) {
       SCOPED_TRACE(std::string(call.name) + " with " + std::to_string(bad));
-      Scene scene;
+      SpringScene scene;
       const WorldState before = scene.state();
       LogCapture log;
       call.apply(scene, bad);
@@ -79,63 +77,61 @@ void expectEachRefused(const std::vector<Call>& calls, const std::vector<float>&
   }
 }
 
-const std::string POINT = "must be finite and within 3e+13 px of the origin";
-
 TEST(RefusedValues, PointsThatAreNotFiniteOrBeyondTheFarthestCoordinate) {
   const auto triangleAt = [](float x) {
     return std::vector<Vec2f>{{x, 100}, {x + 50, 100}, {x, 150}};
   };
   const std::vector<Call> calls = {
       {"circle setup",
-       [](Scene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), v, 50, 10); },
-       "PhysicsCircle :: setup : - position " + POINT + " -"},
+       [](SpringScene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), v, 50, 10); },
+       "PhysicsCircle :: setup : - position " + POINT_REFUSAL + " -"},
       {"rect setup",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          PhysicsRect r;
          r.setPhysics(1, 0, 0);
          r.setup(s.world, 50, v, 10, 10);
        },
-       "PhysicsRect :: setup : - position " + POINT + " -"},
-      {"polygon setup", [&](Scene& s, float v) { PhysicsPolygon().setup(s.world, triangleAt(v)); },
-       "PhysicsPolygon :: setup : - point " + POINT + " -"},
-      {"edge setup", [&](Scene& s, float v) { PhysicsEdge().setup(s.world, triangleAt(v)); },
-       "PhysicsEdge :: setup : - point " + POINT + " -"},
-      {"setPosition", [](Scene& s, float v) { s.ball.setPosition(v, 200); },
-       "PhysicsShape :: setPosition : - position " + POINT + " -"},
+       "PhysicsRect :: setup : - position " + POINT_REFUSAL + " -"},
+      {"polygon setup", [&](SpringScene& s, float v) { PhysicsPolygon().setup(s.world, triangleAt(v)); },
+       "PhysicsPolygon :: setup : - point " + POINT_REFUSAL + " -"},
+      {"edge setup", [&](SpringScene& s, float v) { PhysicsEdge().setup(s.world, triangleAt(v)); },
+       "PhysicsEdge :: setup : - point " + POINT_REFUSAL + " -"},
+      {"setPosition", [](SpringScene& s, float v) { s.ball.setPosition(v, 200); },
+       "PhysicsShape :: setPosition : - position " + POINT_REFUSAL + " -"},
       {"addImpulseForce point",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.ball.addImpulseForce({30, 0}, {v, 0});
        },
-       "PhysicsShape :: addImpulseForce : - point " + POINT + " -"},
+       "PhysicsShape :: addImpulseForce : - point " + POINT_REFUSAL + " -"},
       {"addRepulsionForce point",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.ball.addRepulsionForce({0, v}, 1e9f, 1);
        },
-       "PhysicsShape :: addRepulsionForce : - point " + POINT + " -"},
+       "PhysicsShape :: addRepulsionForce : - point " + POINT_REFUSAL + " -"},
       {"distance anchor",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          PhysicsJoint().setupDistance(s.world, s.world.ground(), s.ball, {v, 0}, {300, 300});
        },
-       "PhysicsJoint :: setupDistance : - anchor " + POINT + " -"},
+       "PhysicsJoint :: setupDistance : - anchor " + POINT_REFUSAL + " -"},
       {"revolute anchor",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          PhysicsJoint().setupRevolute(s.world, s.world.ground(), s.ball, {300, v});
        },
-       "PhysicsJoint :: setupRevolute : - anchor " + POINT + " -"},
+       "PhysicsJoint :: setupRevolute : - anchor " + POINT_REFUSAL + " -"},
       {"drag grab",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.drag.grab(s.world, {v, v});
        },
-       "PhysicsDrag :: grab : - point " + POINT + " -"},
+       "PhysicsDrag :: grab : - point " + POINT_REFUSAL + " -"},
       {"drag moveTo",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.drag.moveTo({v, 300});
        },
-       "PhysicsDrag :: moveTo : - target " + POINT + " -"},
-      {"createBounds corner", [](Scene& s, float v) { s.world.createBounds(v, 0, 1024, 768); },
-       "PhysicsWorld :: createBounds : - corner " + POINT + " -"},
-      {"createBounds width", [](Scene& s, float v) { s.world.createBounds(0, 0, v, 768); },
-       "PhysicsWorld :: createBounds : - corner " + POINT + " -"},
+       "PhysicsDrag :: moveTo : - target " + POINT_REFUSAL + " -"},
+      {"createBounds corner", [](SpringScene& s, float v) { s.world.createBounds(v, 0, 1024, 768); },
+       "PhysicsWorld :: createBounds : - corner " + POINT_REFUSAL + " -"},
+      {"createBounds width", [](SpringScene& s, float v) { s.world.createBounds(0, 0, v, 768); },
+       "PhysicsWorld :: createBounds : - corner " + POINT_REFUSAL + " -"},
   };
   expectEachRefused(calls, {NaN, INF, -INF, 1e14f, -1e14f});
 }
@@ -144,15 +140,15 @@ TEST(RefusedValues, SizesOutsideTheSmallestAndTheLargest) {
   const std::string size = "must be from 0.15 to 300000 px";
   const std::vector<Call> calls = {
       {"circle radius",
-       [](Scene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), 50, 50, v); },
+       [](SpringScene& s, float v) { PhysicsCircle().setup(s.world.getWorld(), 50, 50, v); },
        "PhysicsCircle :: setup : - radius " + size + " -"},
-      {"rect width", [](Scene& s, float v) { PhysicsRect().setup(s.world, 50, 50, v, 10); },
+      {"rect width", [](SpringScene& s, float v) { PhysicsRect().setup(s.world, 50, 50, v, 10); },
        "PhysicsRect :: setup : - width " + size + " -"},
-      {"rect height", [](Scene& s, float v) { PhysicsRect().setup(s.world, 50, 50, 10, v); },
+      {"rect height", [](SpringScene& s, float v) { PhysicsRect().setup(s.world, 50, 50, 10, v); },
        "PhysicsRect :: setup : - height " + size + " -"},
-      {"bounds width", [](Scene& s, float v) { s.world.createBounds(0, 0, v, 768); },
+      {"bounds width", [](SpringScene& s, float v) { s.world.createBounds(0, 0, v, 768); },
        "PhysicsWorld :: createBounds : - width " + size + " -"},
-      {"bounds height", [](Scene& s, float v) { s.world.createBounds(0, 0, 1024, v); },
+      {"bounds height", [](SpringScene& s, float v) { s.world.createBounds(0, 0, 1024, v); },
        "PhysicsWorld :: createBounds : - height " + size + " -"},
   };
   // The bounds take a negative size as a rectangle spanning the other way, so only its
@@ -208,7 +204,7 @@ TEST(RefusedValues, PolygonAndEdgeCornersBoxTwoDCouldNotTake) {
     for (const bool polygon : {true, false}) {
       const std::string& refusal = polygon ? c.polygonRefusal : c.edgeRefusal;
       if (refusal.empty()) continue;
-      Scene scene;
+      SpringScene scene;
       const WorldState before = scene.state();
       LogCapture log;
       if (polygon) {
@@ -228,33 +224,33 @@ TEST(RefusedValues, PolygonAndEdgeCornersBoxTwoDCouldNotTake) {
 
 TEST(RefusedValues, VelocitiesForcesAndImpulsesBeyondWhatKeepsTheWorldFinite) {
   const std::vector<Call> calls = {
-      {"setVelocity", [](Scene& s, float v) { s.ball.setVelocity(v, 0); },
+      {"setVelocity", [](SpringScene& s, float v) { s.ball.setVelocity(v, 0); },
        "PhysicsShape :: setVelocity : - velocity must be finite and at most 100000 m/s -"},
       {"setVelocity vector",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.ball.setVelocity(Vec2f{0, v});
        },
        "PhysicsShape :: setVelocity : - velocity must be finite and at most 100000 m/s -"},
       {"addForce",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.ball.addForce({v, 0}, 1);
        },
        "PhysicsShape :: addForce : - force must be finite and accelerate the body by at most "
        "100000 m/s^2 -"},
       {"addForce scale",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.ball.addForce({1, 0}, v);
        },
        "PhysicsShape :: addForce : - force must be finite and accelerate the body by at most "
        "100000 m/s^2 -"},
       {"addImpulseForce",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.ball.addImpulseForce({0, v}, {10, 10});
        },
        "PhysicsShape :: addImpulseForce : - impulse must be finite and change the body's speed "
        "by at most 100000 m/s -"},
       {"addRepulsionForce strength",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.ball.addRepulsionForce({0, 0}, INF, v);
        },
        "PhysicsShape :: addRepulsionForce : - force must be finite and accelerate the body by "
@@ -263,14 +259,14 @@ TEST(RefusedValues, VelocitiesForcesAndImpulsesBeyondWhatKeepsTheWorldFinite) {
   expectEachRefused(calls, {NaN, INF, -INF, 1e30f});
 
   const std::vector<Call> damping = {
-      {"setDamping", [](Scene& s, float v) { s.ball.setDamping(v); },
+      {"setDamping", [](SpringScene& s, float v) { s.ball.setDamping(v); },
        "PhysicsShape :: setDamping : - damping must be finite -"},
-      {"setDamping y", [](Scene& s, float v) { s.ball.setDamping(1, v); },
+      {"setDamping y", [](SpringScene& s, float v) { s.ball.setDamping(1, v); },
        "PhysicsShape :: setDamping : - damping must be finite -"},
   };
   expectEachRefused(damping, {NaN, INF, -INF});
   expectEachRefused(
-      {{"setDamping past the fastest", [](Scene& s, float v) { s.ball.setDamping(v); },
+      {{"setDamping past the fastest", [](SpringScene& s, float v) { s.ball.setDamping(v); },
         "PhysicsShape :: setDamping : - damped velocity must be finite and at most "
         "100000 m/s -"}},
       {1e6f, -1e30f});
@@ -278,17 +274,17 @@ TEST(RefusedValues, VelocitiesForcesAndImpulsesBeyondWhatKeepsTheWorldFinite) {
 
 TEST(RefusedValues, GravityAndStepRates) {
   expectEachRefused(
-      {{"setGravity x", [](Scene& s, float v) { s.world.setGravity(v, 10); },
+      {{"setGravity x", [](SpringScene& s, float v) { s.world.setGravity(v, 10); },
         "PhysicsWorld :: setGravity : - gravity must be finite and at most 100000 m/s^2 -"},
-       {"setGravity y", [](Scene& s, float v) { s.world.setGravity(0, v); },
+       {"setGravity y", [](SpringScene& s, float v) { s.world.setGravity(0, v); },
         "PhysicsWorld :: setGravity : - gravity must be finite and at most 100000 m/s^2 -"}},
       {NaN, INF, -INF, 1e6f});
   const std::string rate = "step rate must be from 0.001 to 1000000 steps a second";
-  expectEachRefused({{"setFps", [](Scene& s, float v) { s.world.setFps(v); },
+  expectEachRefused({{"setFps", [](SpringScene& s, float v) { s.world.setFps(v); },
                       "PhysicsWorld :: setFps : - " + rate + " -"},
                      // The field is plain, so update checks it again, and steps nothing.
                      {"update with fps set directly",
-                      [](Scene& s, float v) {
+                      [](SpringScene& s, float v) {
                         const float kept = s.world.fps;
                         s.world.fps = v;
                         s.world.update();
@@ -300,7 +296,7 @@ TEST(RefusedValues, GravityAndStepRates) {
 
 TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
   const auto circleWith = [](float density, float bounce, float friction, float spinDamping) {
-    return [=](Scene& s, float) {
+    return [=](SpringScene& s, float) {
       PhysicsCircle circle;
       circle.setPhysics(density, bounce, friction);
       circle.setRotationFriction(spinDamping);
@@ -325,23 +321,23 @@ TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
 
   const std::vector<Call> springs = {
       {"spring frequency",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          PhysicsJoint().setupDistance(s.world, s.world.ground(), s.ball, {0, 0}, {300, 300}, v);
        },
        "PhysicsJoint :: setupDistance : - frequency must be from 0 to 10000 -"},
       {"spring damping ratio",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          PhysicsJoint().setupDistance(s.world, s.world.ground(), s.ball, {0, 0}, {300, 300}, 1, v);
        },
        "PhysicsJoint :: setupDistance : - damping ratio must be from 0 to 10000 -"},
       {"drag frequency",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.drag.frequencyHz = v;
          s.drag.grab(s.world, {300, 300});
        },
        "PhysicsDrag :: grab : - frequency must be from 0 to 10000 -"},
       {"drag damping ratio",
-       [](Scene& s, float v) {
+       [](SpringScene& s, float v) {
          s.drag.dampingRatio = v;
          s.drag.grab(s.world, {300, 300});
        },
@@ -349,39 +345,39 @@ TEST(RefusedValues, MaterialsAtSetupAndTheSettingsOfSpringsAndDrags) {
   };
   expectEachRefused(springs, {NaN, INF, -1, 1e5f});
   expectEachRefused({{"drag maximum acceleration",
-                      [](Scene& s, float v) {
+                      [](SpringScene& s, float v) {
                         s.drag.maxAcceleration = v;
                         s.drag.grab(s.world, {300, 300});
                       },
                       "PhysicsDrag :: grab : - maximum acceleration must be from 0 to 100000 -"}},
                     {NaN, INF, -500, 1e6f});
   expectEachRefused(
-      {{"setLength", [](Scene& s, float v) { s.spring.setLength(v); },
+      {{"setLength", [](SpringScene& s, float v) { s.spring.setLength(v); },
         "PhysicsJoint :: setLength : - length must be finite and at most 300000 px -"}},
       {NaN, INF, -INF, 1e6f});
 }
 
 TEST(RefusedValues, BodySettingsTurnsAndElapsedTimes) {
   expectEachRefused(
-      {{"setRestitutionThreshold", [](Scene& s, float v) { s.ball.setRestitutionThreshold(v); },
+      {{"setRestitutionThreshold", [](SpringScene& s, float v) { s.ball.setRestitutionThreshold(v); },
         "PhysicsShape :: setRestitutionThreshold : - restitution threshold must be from 0 to "
         "100000 -"}},
       {NaN, INF, -1, 1e6f});
-  expectEachRefused({{"setLinearDamping", [](Scene& s, float v) { s.ball.setLinearDamping(v); },
+  expectEachRefused({{"setLinearDamping", [](SpringScene& s, float v) { s.ball.setLinearDamping(v); },
                       "PhysicsShape :: setLinearDamping : - damping must be from 0 to 10000 -"},
-                     {"setAngularDamping", [](Scene& s, float v) { s.ball.setAngularDamping(v); },
+                     {"setAngularDamping", [](SpringScene& s, float v) { s.ball.setAngularDamping(v); },
                       "PhysicsShape :: setAngularDamping : - damping must be from 0 to 10000 -"}},
                     {NaN, INF, -1, 1e5f});
   expectEachRefused(
-      {{"setAngularVelocity", [](Scene& s, float v) { s.ball.setAngularVelocity(v); },
+      {{"setAngularVelocity", [](SpringScene& s, float v) { s.ball.setAngularVelocity(v); },
         "PhysicsShape :: setAngularVelocity : - angular velocity must be finite and at most "
         "5729578 degrees a second -"}},
       {NaN, INF, -INF, 6e6f, -6e6f});
-  expectEachRefused({{"advance", [](Scene& s, float v) { s.world.advance(v); },
+  expectEachRefused({{"advance", [](SpringScene& s, float v) { s.world.advance(v); },
                       "PhysicsWorld :: advance : - elapsed time must be finite and not negative -"}},
                     {NaN, INF, -INF, -1});
   expectEachRefused({{"advance with no steps allowed",
-                      [](Scene& s, float v) {
+                      [](SpringScene& s, float v) {
                         s.world.maxStepsPerAdvance = static_cast<int>(v);
                         s.world.advance(1);
                       },
@@ -391,7 +387,7 @@ TEST(RefusedValues, BodySettingsTurnsAndElapsedTimes) {
 
 // The ends of every range are taken, and act as Box2D makes them.
 TEST(RefusedValues, TheEndsOfEachRangeAreTaken) {
-  Scene scene;
+  SpringScene scene;
   b2World* world = scene.world.getWorld();
   LogCapture log;
   for (const float radius : {0.15f, 300000.0f}) {

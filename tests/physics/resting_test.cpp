@@ -24,7 +24,7 @@ constexpr Wall WALLS[] = {
     {"Floor", 0, 10}, {"Ceiling", 0, -10}, {"Left", -10, 0}, {"Right", 10, 0}};
 
 // The sandbox's world with gravity of 10 m/s² towards `wall`.
-void makeSandboxWorld(PhysicsWorld& world, const Wall& wall) {
+void makeWorldFallingTowards(PhysicsWorld& world, const Wall& wall) {
   testsupport::makeSandboxWorld(world, wall.gx, wall.gy);
 }
 
@@ -50,7 +50,7 @@ TEST_P(ALoneCircle, OfEveryFactorFallsOntoTheWallAndSleepsWithin20Seconds) {
     // From 60 px many factors kept bouncing for ever with Box2D's own threshold.
     for (const float gapPx : {60.0f, 150.0f}) {
       PhysicsWorld world;
-      makeSandboxWorld(world, GetParam());
+      makeWorldFallingTowards(world, GetParam());
       PhysicsCircle circle = dropTowards(world, GetParam(), r, gapPx);
       int steps = 0;
       while (circle.body->IsAwake() && steps < 20 * 30) {
@@ -70,8 +70,8 @@ TEST(Bouncing, EveryImpactAboveTheThresholdBouncesAsWithBoxTwoDsOwnThreshold) {
   const Wall floor = WALLS[0];
   PhysicsWorld ours;
   PhysicsWorld boxTwoDs;
-  makeSandboxWorld(ours, floor);
-  makeSandboxWorld(boxTwoDs, floor);
+  makeWorldFallingTowards(ours, floor);
+  makeWorldFallingTowards(boxTwoDs, floor);
   const PhysicsCircle a = dropTowards(ours, floor, 2, 600);
   const PhysicsCircle b = dropTowards(boxTwoDs, floor, 2, 600);
   for (b2Body* body = boxTwoDs.getWorld()->GetBodyList(); body != nullptr; body = body->GetNext()) {

@@ -24,6 +24,7 @@
 #include "log_capture.h"
 #include "param_names.h"
 #include "physics_support.h"
+#include "refused_values.h"
 
 namespace {
 
@@ -52,11 +53,6 @@ struct Heard {
   std::vector<PhysicsHit> hits;
   std::vector<const void*> senders;
 };
-
-testing::Matcher<Vec2f> near(Vec2f expected, float tolerance) {
-  return testing::AllOf(testing::Field(&Vec2f::x, testing::FloatNear(expected.x, tolerance)),
-                        testing::Field(&Vec2f::y, testing::FloatNear(expected.y, tolerance)));
-}
 
 /// A floor whose top runs along y = 580 px from x = 300 to 700.
 struct Floor {

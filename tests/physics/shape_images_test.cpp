@@ -46,7 +46,7 @@ struct ImageShape {
 
 std::ostream& operator<<(std::ostream& out, const ImageShape& s) { return out << s.name; }
 
-const ImageShape SHAPES[] = {
+const ImageShape IMAGE_SHAPES[] = {
     {"Rectangle",
      [](PhysicsWorld& world) {
        auto rect = std::make_unique<PhysicsRect>();
@@ -159,7 +159,7 @@ TEST_P(ShapeImages, CopiesCarryTheImageAndAnEmptyOneBringsTheFillBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ShapeImages, testing::ValuesIn(SHAPES), testsupport::ByName());
+INSTANTIATE_TEST_SUITE_P(Kinds, ShapeImages, testing::ValuesIn(IMAGE_SHAPES), testsupport::ByName());
 
 TEST(ShapeImagesMany, FiveHundredBoxesOfOneImageAreOneDrawCall) {
   PhysicsWorld world;

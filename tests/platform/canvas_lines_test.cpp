@@ -22,12 +22,10 @@ namespace platform {
 namespace {
 
 using testsupport::FrameRecorder;
-
-bool sameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Vertex& v, const Vertex& w) {
-    return v.x == w.x && v.y == w.y && v.color == w.color;
-  });
-}
+using testsupport::sameVertices;
+using testsupport::drawCallSizes;
+using testsupport::DeviceBox;
+using testsupport::deviceBox;
 
 TEST(LineWidth, IsPartOfTheStyleAndCarriesOverToTheNextFrame) {
   FrameRecorder frame;
@@ -86,21 +84,6 @@ TEST(LineWidth, OneOrLessDrawsTheLinesOfWidthOneVertexForVertex) {
     });
     EXPECT_TRUE(sameVertices(again, plain)) << width;
   }
-}
-
-// The device pixels a wide line's quad covers.
-struct DeviceBox {
-  float left, top, right, bottom;
-};
-DeviceBox deviceBox(std::span<const Vertex> quad, float scale) {
-  DeviceBox box{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const Vertex& v : quad) {
-    box.left = std::min(box.left, v.x * scale);
-    box.right = std::max(box.right, v.x * scale);
-    box.top = std::min(box.top, v.y * scale);
-    box.bottom = std::max(box.bottom, v.y * scale);
-  }
-  return box;
 }
 
 struct WideLine {
@@ -287,12 +270,6 @@ TEST(Outlines, AtWidthOneJoinTheirCornersWhereAPolylineDoesNot) {
   FrameRecorder frame;
   EXPECT_EQ(frame.record([&] { polyline(square, true); }).size(), 4 * 6u);
   EXPECT_EQ(frame.record([&] { polygonOutline(square); }).size(), 4 * 12u);
-}
-
-std::vector<std::size_t> drawCallSizes(const RecordingBackend::Frame& frame) {
-  std::vector<std::size_t> sizes;
-  for (const std::vector<Vertex>& call : frame.drawCalls) sizes.push_back(call.size());
-  return sizes;
 }
 
 // Of a zig-zag of right angles: its first side alone, then each side with its mitred corner.

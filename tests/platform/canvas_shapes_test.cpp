@@ -22,6 +22,9 @@ namespace platform {
 namespace {
 
 using testsupport::FrameRecorder;
+using testsupport::drawCallSizes;
+using testsupport::DeviceBox;
+using testsupport::deviceBox;
 
 bool samePoint(const Vertex& v, Vec2f p) { return v.x == p.x && v.y == p.y; }
 
@@ -67,21 +70,6 @@ struct Scale {
 };
 
 class CrispLines : public testing::TestWithParam<Scale> {};
-
-// The device pixels a quad of six vertices covers, as whole rows and columns.
-struct DeviceBox {
-  float left, top, right, bottom;
-};
-DeviceBox deviceBox(const std::vector<Vertex>& quad, float scale) {
-  DeviceBox box{1e9f, 1e9f, -1e9f, -1e9f};
-  for (const Vertex& v : quad) {
-    box.left = std::min(box.left, v.x * scale);
-    box.right = std::max(box.right, v.x * scale);
-    box.top = std::min(box.top, v.y * scale);
-    box.bottom = std::max(box.bottom, v.y * scale);
-  }
-  return box;
-}
 
 TEST_P(CrispLines, AlongARowOrAColumnCoverWholeDevicePixelsOneLogicalPixelWide) {
   const float s = GetParam().contentScale;
@@ -205,12 +193,6 @@ std::vector<Vec2f> manyCorners(std::size_t count) {
   std::vector<Vec2f> corners(count);
   for (std::size_t i = 0; i < count; ++i) corners[i] = manyCorner(i);
   return corners;
-}
-
-std::vector<std::size_t> drawCallSizes(const RecordingBackend::Frame& frame) {
-  std::vector<std::size_t> sizes;
-  for (const std::vector<Vertex>& call : frame.drawCalls) sizes.push_back(call.size());
-  return sizes;
 }
 
 constexpr std::size_t FAN_TRIANGLES = Canvas::BATCH_CAPACITY / 3;  // 349,525 in a batch

@@ -13,10 +13,13 @@
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/testing/recording_backend.h"
+#include "draw_support.h"
 #include "sample_line.h"
 
 namespace platform {
 namespace {
+
+using testsupport::sameVertices;
 
 constexpr float SCALES[] = {1, 1.5f, 2};
 constexpr std::string_view MULTI_LINE = "Pack my\nbox with g_J\n\nW";
@@ -53,12 +56,6 @@ float onGrid(float logical, float scale) { return std::ceil(logical * scale - 0.
 bool onDeviceGrid(float logical, float scale) {
   const float device = logical * scale;
   return std::abs(device - std::round(device)) < 1e-3f;
-}
-
-bool sameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Vertex& v, const Vertex& w) {
-    return v.x == w.x && v.y == w.y && v.color == w.color;
-  });
 }
 
 struct Anchor {

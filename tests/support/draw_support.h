@@ -1,10 +1,13 @@
-// Drawing into a recorded frame, and a checker for the discs that circle draws.
+// Drawing into a recorded frame, and checks of what it holds: the discs that circle draws, the
+// vertices, the draw calls and the device pixels a quad covers.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -54,6 +57,37 @@ inline void expectDisc(const std::vector<platform::Vertex>& vertices, std::size_
       EXPECT_EQ(t[k].color, color);
     }
   }
+}
+
+/// The same positions and colours, vertex for vertex (texture coordinates aside).
+inline bool sameVertices(const std::vector<platform::Vertex>& a,
+                         const std::vector<platform::Vertex>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const platform::Vertex& v, const platform::Vertex& w) {
+                      return v.x == w.x && v.y == w.y && v.color == w.color;
+                    });
+}
+
+/// The number of vertices in each of a frame's draw calls.
+inline std::vector<std::size_t> drawCallSizes(const platform::RecordingBackend::Frame& frame) {
+  std::vector<std::size_t> sizes;
+  for (const std::vector<platform::Vertex>& call : frame.drawCalls) sizes.push_back(call.size());
+  return sizes;
+}
+
+/// The device pixels a quad covers at `scale` device pixels to a logical one.
+struct DeviceBox {
+  float left, top, right, bottom;
+};
+inline DeviceBox deviceBox(std::span<const platform::Vertex> quad, float scale) {
+  DeviceBox box{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const platform::Vertex& v : quad) {
+    box.left = std::min(box.left, v.x * scale);
+    box.right = std::max(box.right, v.x * scale);
+    box.top = std::min(box.top, v.y * scale);
+    box.bottom = std::max(box.bottom, v.y * scale);
+  }
+  return box;
 }
 
 }  // namespace testsupport
