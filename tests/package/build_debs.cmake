@@ -1,13 +1,13 @@
-# The Debian packages as a packager builds them: SOURCE_DIR configured into BUILD_DIR with the
-# program in games (the packages keep it in /usr/games), without the tests and benchmarks,
-# with the docs if DOCS, built, and packaged with CPack into OUTPUT_DIR. Fails unless CPack
-# made exactly ballpit and libballpit-dev, at VERSION for ARCH.
-file(REMOVE_RECURSE ${BUILD_DIR} ${OUTPUT_DIR})
+# The Debian packages as a packager builds them: the lean release in BUILD_DIR configured
+# again with the program in games (the packages keep it in /usr/games) and with the docs if
+# DOCS, built (which makes only what the docs add, the code being compiled already), and
+# packaged with CPack into OUTPUT_DIR. Fails unless CPack made exactly ballpit and
+# libballpit-dev, at VERSION for ARCH.
+file(REMOVE_RECURSE ${OUTPUT_DIR})
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} -G ${GENERATOR}
-    -D CMAKE_CXX_COMPILER=${CXX} -D CMAKE_BUILD_TYPE=${BUILD_TYPE}
-    -D BUILD_TESTING=OFF -D BALLPIT_BUILD_BENCHMARKS=OFF -D BALLPIT_BUILD_DOCS=${DOCS}
-    -D BALLPIT_INSTALL_GAMESDIR=games
+  COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${BUILD_DIR} --no-warn-unused-cli
+    -D BALLPIT_BUILD_DOCS=${DOCS} -D BALLPIT_INSTALL_GAMESDIR=games
+    -D CMAKE_DISABLE_FIND_PACKAGE_Doxygen=OFF
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
