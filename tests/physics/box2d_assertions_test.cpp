@@ -5,7 +5,6 @@
 // from the rest.
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -29,8 +28,8 @@
 #include "log_capture.h"
 #include "param_names.h"
 #include "physics_support.h"
-#include "world_snapshot.h"
 #include "refused_values.h"
+#include "world_snapshot.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
-#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,9 +26,9 @@
 #include "log_capture.h"
 #include "param_names.h"
 #include "physics_support.h"
+#include "refused_values.h"
 #include "state_hash.h"
 #include "world_snapshot.h"
-#include "refused_values.h"
 
 namespace {
 

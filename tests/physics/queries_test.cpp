@@ -1,7 +1,6 @@
 // The world's queries against one known scene: the shapes at points and in rectangles, and
 // along rays, with the shapes at the edges, the sensor, the walls and the refusals.
 #include <algorithm>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>

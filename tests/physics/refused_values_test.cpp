@@ -2,7 +2,6 @@
 // it and each bad value, the one Error it logs and a world left exactly as it was.
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,8 +18,8 @@
 #include "ballpit/physics/physics_world.h"
 #include "log_capture.h"
 #include "physics_support.h"
-#include "world_snapshot.h"
 #include "refused_values.h"
+#include "world_snapshot.h"
 
 namespace {
 
