@@ -5,8 +5,6 @@
 // program that cannot be built says why on one line.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -20,11 +18,12 @@
 #include "ballpit/platform/graphics.h"
 #include "ballpit/platform/image.h"
 #include "ballpit/testing/recording_backend.h"
+#include "gl_contexts.h"
 #include "param_names.h"
 #include "platform/gl_backend.h"
+#include "platform/glfw.h"
 #include "platform/leak_check.h"
 #include "platform/shader_backend.h"
-#include "platform/window_hints.h"
 #include "x_session.h"
 
 namespace {
@@ -32,25 +31,12 @@ namespace {
 using platform::Blend;
 using platform::GlslVersion;
 using platform::RecordingBackend;
+using testsupport::Context;
+using testsupport::drawAndRead;
+using testsupport::hintsFor;
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
-
-// A context to draw in, as a window's hints ask for it.
-enum class Context { Compatibility, Core, Es2 };
-
-void hintsFor(Context context) {
-  platform::applyWindowHints("ballpit_test", context == Context::Compatibility
-                                                 ? platform::Renderer::FixedFunction
-                                                 : platform::Renderer::Shaders);
-  if (context == Context::Es2) {
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_FALSE);
-  }
-}
 
 // The windowing library on a private X server, for one test.
 class GlWindows : public testing::Test {
@@ -86,31 +72,6 @@ struct Recorded {
   RecordingBackend::Frame frame;
   std::vector<RecordingBackend::Texture> textures;
 };
-
-// The frame's RGBA pixels as OpenGL drew them, bottom row first.
-std::vector<std::uint8_t> drawAndRead(platform::RenderBackend& backend, const Recorded& recorded) {
-  const RecordingBackend::Frame& frame = recorded.frame;
-  for (const auto& texture : recorded.textures) {
-    EXPECT_TRUE(backend.createTexture(texture.id, texture.width, texture.height, texture.rgba));
-  }
-  backend.beginFrame(frame.setup);
-  std::size_t coloured = 0;
-  std::size_t textured = 0;
-  for (std::size_t i = 0; i < frame.drawCallCount(); ++i) {
-    if (textured < frame.texturedCalls.size() && frame.texturedCalls[textured].index == i) {
-      const auto& call = frame.texturedCalls[textured++];
-      backend.drawTexturedTriangles(call.vertices, call.texture, call.blend);
-    } else {
-      backend.drawTriangles(frame.drawCalls[coloured], frame.blends[coloured]);
-      ++coloured;
-    }
-  }
-  backend.endFrame();
-  glFinish();
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(WIDTH) * HEIGHT * 4);
-  glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  return pixels;
-}
 
 // Numbers from 0 up to n, the same sequence every run.
 struct Sequence {
@@ -251,7 +212,7 @@ TEST_P(ShaderPixels, AreTheFixedFunctionRenderersToTheLastBit) {
   std::vector<std::uint8_t> expected;
   {
     platform::GlBackend fixed;
-    expected = drawAndRead(fixed, frame);
+    expected = drawAndRead(fixed, frame.frame, frame.textures, WIDTH, HEIGHT);
     ASSERT_EQ(platform::takeGlErrors(), "");
   }
   ASSERT_NE(open(shaders.context), nullptr) << shaders.name;
@@ -260,7 +221,7 @@ TEST_P(ShaderPixels, AreTheFixedFunctionRenderersToTheLastBit) {
     platform::ShaderBackend backend(shaders.glsl);
     ASSERT_TRUE(backend.ready()) << backend.error();
     EXPECT_EQ(backend.error(), "");
-    drawn = drawAndRead(backend, frame);
+    drawn = drawAndRead(backend, frame.frame, frame.textures, WIDTH, HEIGHT);
     ASSERT_EQ(platform::takeGlErrors(), "");
   }
 

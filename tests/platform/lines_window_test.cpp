@@ -4,8 +4,6 @@
 // farther than the miter limit; outlines stay in their band along the shape's edge.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,24 +18,24 @@
 #include "ballpit/platform/canvas.h"
 #include "ballpit/platform/graphics.h"
 #include "ballpit/testing/recording_backend.h"
+#include "gl_contexts.h"
 #include "param_names.h"
 #include "platform/gl_backend.h"
+#include "platform/glfw.h"
 #include "platform/leak_check.h"
 #include "platform/shader_backend.h"
-#include "platform/window_hints.h"
 #include "x_session.h"
 
 namespace {
 
 using platform::Canvas;
 using platform::Vec2f;
+using testsupport::Context;
 using testsupport::Image;
 using testsupport::Rgb;
 
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
-
-enum class Context { Compatibility, Core, Es2 };
 
 struct Renderer {
   const char* name;
@@ -54,16 +52,7 @@ class LinePixels : public testing::TestWithParam<Renderer> {
     setenv("DISPLAY", server.name().c_str(), 1);
     ASSERT_EQ(glfwInit(), GLFW_TRUE);
     const Context context = GetParam().context;
-    platform::applyWindowHints("ballpit_test", context == Context::Compatibility
-                                                   ? platform::Renderer::FixedFunction
-                                                   : platform::Renderer::Shaders);
-    if (context == Context::Es2) {
-      glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-      glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 2);
-      glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-      glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
-      glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_FALSE);
-    }
+    testsupport::hintsFor(context);
     window = glfwCreateWindow(WIDTH, HEIGHT, "", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     glfwMakeContextCurrent(window);
@@ -98,14 +87,8 @@ class LinePixels : public testing::TestWithParam<Renderer> {
     platform::setCurrentCanvas(nullptr);
 
     const platform::RecordingBackend::Frame& frame = recording.frames().back();
-    renderer->beginFrame(frame.setup);
-    for (std::size_t i = 0; i < frame.drawCalls.size(); ++i) {
-      renderer->drawTriangles(frame.drawCalls[i], frame.blends[i]);
-    }
-    renderer->endFrame();
-    glFinish();
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(WIDTH) * HEIGHT * 4);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::vector<std::uint8_t> rgba =
+        testsupport::drawAndRead(*renderer, frame, {}, WIDTH, HEIGHT);
     EXPECT_EQ(platform::takeGlErrors(), "");
     Image image{WIDTH, HEIGHT, std::vector<Rgb>(static_cast<std::size_t>(WIDTH) * HEIGHT)};
     for (int y = 0; y < HEIGHT; ++y) {
